@@ -6,6 +6,7 @@
 // environment, so the worker only ever sees copies.
 #include "app/profile_slots.h"
 #include "macro/macro_files.h"
+#include "pages/messages.h"
 
 #include <QString>
 
@@ -51,7 +52,6 @@ public:
 
 constexpr int kUploadTooLarge = 3;
 
-inline const QString kMouseNotFound = QStringLiteral("Vela Pro mouse not found !");
 inline const QString kMacrosTooLarge =
     QStringLiteral("The macros of this profile do not fit in the mouse's memory. The profile was saved, "
                    "but the mouse keeps its previous settings. Shorten or remove a macro and apply again.");

@@ -1,6 +1,7 @@
 #include "app/apply_runner.h"
 
 #include "device/program_device.h"
+#include "pages/messages.h"
 #include "platform/dialogs.h"
 #include "platform/pointer_settings.h"
 #include "profile/onboard_image.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 
 namespace {
-const QString kCaption = QStringLiteral("KESTRA");
 
 vela::PointerValues PointerValuesOf(const ProfileRecord &r)
 {
@@ -88,7 +88,7 @@ public:
             if (runner_.closing_.load())
                 std::fprintf(stderr, "KESTRA: %s\n", qPrintable(text));
             else
-                vela::Dialogs().messageBox(runner_.window_.data(), text, kCaption);
+                vela::Dialogs().messageBox(runner_.window_.data(), text, kMessageCaption);
         });
     }
 

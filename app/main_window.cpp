@@ -1,14 +1,15 @@
 #include "app/main_window.h"
 
-#include "app/rename_dlg.h"
-#include "app/skin_catalogue.h"
-#include "app/skinned_controls.h"
+#include "pages/messages.h"
 #include "pages/pop_dlg.h"
+#include "pages/rename_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
 #include "platform/single_instance.h"
 #include "platform/window_ops.h"
+#include "skin/skin_catalogue.h"
+#include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
 #include "ui/nex_menu.h"
 #include "ui/nex_static.h"
@@ -23,7 +24,6 @@ using namespace vela::ui;
 using skin::WindowId;
 
 namespace {
-const QString kCaption = QStringLiteral("KESTRA");
 const QString kProfileFilter = QStringLiteral("Mouse Profile(*.profile)|*.profile||");
 constexpr int kSlotMenuWidth = 158;
 
@@ -211,7 +211,7 @@ void CVELADlg::DestroyWindow()
 
 void CVELADlg::message(const QString &text)
 {
-    Dialogs().messageBox(this, text, kCaption);
+    Dialogs().messageBox(this, text, kMessageCaption);
 }
 
 void CVELADlg::onSysCommand(int code, intptr_t value)

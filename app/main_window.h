@@ -4,9 +4,9 @@
 // the profile slots, the macro library and the apply runner, and lives until
 // the program quits; closing only hides it. UI thread only.
 #include "app/apply_runner.h"
-#include "app/profile_page.h"
 #include "app/profile_slots.h"
 #include "macro/macro_library.h"
+#include "pages/profile_page.h"
 #include "ui/nex_image_dialog.h"
 
 #include <QRect>

@@ -1,5 +1,6 @@
 #include "app/profile_slots.h"
 
+#include "pages/rename_dlg.h"
 #include "profile/profile_file.h"
 
 ProfileSlots::ProfileSlots(const QString &profileFolder)

@@ -65,7 +65,3 @@ public:
     static QString defaultName(int k) { return QStringLiteral("Profile%1").arg(k + 1); }
 };
 
-// The rename edit keeps at most 7 characters between timer ticks; the name
-// it confirms at most 15.
-constexpr int kRenameEditLimit = 7;
-constexpr int kProfileNameLimit = 15;

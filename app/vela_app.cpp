@@ -1,12 +1,12 @@
 #include "app/vela_app.h"
 
 #include "app/main_window.h"
-#include "app/skin_catalogue.h"
 #include "device/program_device.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/hid.h"
 #include "platform/window_ops.h"
+#include "skin/skin_catalogue.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 #include "pages/pop_dlg.h"
 
-#include "app/apply_procedure.h"
-#include "app/skin_catalogue.h"
-#include "app/skinned_controls.h"
 #include "device/program_device.h"
 #include "pages/key_name.h"
+#include "pages/messages.h"
 #include "platform/dialogs.h"
+#include "skin/skin_catalogue.h"
+#include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
 #include "ui/nex_static.h"
 
@@ -20,7 +20,6 @@ const int CPopDlg::kKinds[8] = {POP_LEFT_CLICK_WARN, POP_DELETE_MACRO, POP_SQAT_
                                 POP_UPDATE_WARN,     POP_ASSIGN_KEY};
 
 namespace {
-const QString kCaption = QStringLiteral("KESTRA");
 constexpr int kCountdownStart = 10;
 constexpr int kCountdownPeriodMs = 1000;
 constexpr int kCountdownEndMs = 500;
@@ -117,7 +116,7 @@ void CPopDlg::build()
         dropKeysOf(this);
         hookInstalled_ = InstallKeyHook(this);
         if (!hookInstalled_)
-            Dialogs().messageBox(parentWidget(), QStringLiteral("set hook failed."), kCaption);
+            Dialogs().messageBox(parentWidget(), QStringLiteral("set hook failed."), kMessageCaption);
         setFocus();
         break;
     }
@@ -185,7 +184,7 @@ void CPopDlg::OnOK()
         } else {
             if (device_)
                 device_->close();
-            Dialogs().messageBox(this, kMouseNotFound, kCaption);
+            Dialogs().messageBox(this, kMouseNotFound, kMessageCaption);
         }
         return;
     case POP_SQAT_COUNTDOWN:

@@ -6,7 +6,7 @@
 // Each measurement runs in a fresh process, as at program start: within one
 // process the allocator hands back memory it already touched, and that would
 // hide the page faults every real start pays.
-#include "app/skin_catalogue.h"
+#include "skin/skin_catalogue.h"
 
 #include <QCoreApplication>
 #include <QImage>

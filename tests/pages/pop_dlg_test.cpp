@@ -1,12 +1,11 @@
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
-#include "tests/support/in_process_mouse.h"
-
-#include "app/skin_layout.h"
 #include "device/program_device.h"
 #include "pages/key_name.h"
 #include "pages/pop_dlg.h"
+#include "skin/skin_layout.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_key_hook.h"
+#include "tests/support/in_process_mouse.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"

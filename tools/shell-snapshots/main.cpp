@@ -4,8 +4,8 @@
 // kind (the countdown half-way, the key capture showing a key). Per-user
 // files go to a temporary folder, so nothing of the user's is touched.
 #include "app/main_window.h"
-#include "app/rename_dlg.h"
 #include "pages/pop_dlg.h"
+#include "pages/rename_dlg.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 

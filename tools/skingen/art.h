@@ -2,7 +2,7 @@
 // Drawing vocabulary of our skin set: palette, fonts and the looks of each
 // control kind. Everything is deterministic: no time, no randomness beyond
 // fixed-seed patterns, fixed fonts.
-#include "app/skin_layout.h"
+#include "skin/skin_layout.h"
 
 #include <QColor>
 #include <QImage>

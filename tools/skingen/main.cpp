@@ -5,8 +5,8 @@
 //   vela-skingen --sheets SKINS PNG_FOLDER  every image of SKINS as PNG, plus
 //                                           each window's sheet with its
 //                                           control rectangles marked
-#include "app/skin_catalogue.h"
-#include "app/skin_layout.h"
+#include "skin/skin_catalogue.h"
+#include "skin/skin_layout.h"
 #include "tools/skingen/art.h"
 #include "tools/skingen/pictures.h"
 #include "tools/skingen/sheets.h"

@@ -1,6 +1,6 @@
 #include "tools/skingen/pictures.h"
 
-#include "app/skin_layout.h"
+#include "skin/skin_layout.h"
 #include "tools/skingen/art.h"
 
 #include <QLinearGradient>

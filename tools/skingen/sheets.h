@@ -1,6 +1,6 @@
 #pragma once
 // Full-size window sheets, drawn from the shared layout tables.
-#include "app/skin_layout.h"
+#include "skin/skin_layout.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
-#include "app/skin_catalogue.h"
 #include "platform/paths.h"
+#include "skin/skin_catalogue.h"
 #include "tests/support/temp_dir.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "app/skinned_controls.h"
+#include "skin/skinned_controls.h"
 
-#include "app/skin_catalogue.h"
+#include "skin/skin_catalogue.h"
 
 #include <cstdlib>
 #include <cstdio>

@@ -1,8 +1,7 @@
-#include "app/rename_dlg.h"
+#include "pages/rename_dlg.h"
 
-#include "app/profile_slots.h"
-#include "app/skin_catalogue.h"
-#include "app/skinned_controls.h"
+#include "skin/skin_catalogue.h"
+#include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 

@@ -3,8 +3,8 @@
 // rectangle. The three profile pages exchange their settings with the current
 // record only through SaveToProfile and LoadFromProfile; until a page has
 // its own controls both change nothing. UI thread only.
-#include "app/skin_layout.h"
 #include "profile/profile_record.h"
+#include "skin/skin_layout.h"
 #include "ui/nex_image_dialog.h"
 
 class CProfilePageDlg : public vela::ui::CNexImageDialog {

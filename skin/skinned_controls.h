@@ -1,6 +1,6 @@
 #pragma once
 // Placing and skinning a window's controls from its layout table. UI thread.
-#include "app/skin_layout.h"
+#include "skin/skin_layout.h"
 
 #include <QWidget>
 

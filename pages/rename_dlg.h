@@ -16,6 +16,10 @@ constexpr int IDC_RENAME_CANCEL = 1073;
 constexpr int IDC_RENAME_CLOSE = 1074;
 constexpr int IDC_RENAME_EDIT = 1075;
 constexpr int kRenameTickMs = 50;
+// The edit keeps at most 7 characters between timer ticks; the name it
+// confirms at most 15.
+constexpr int kRenameEditLimit = 7;
+constexpr int kProfileNameLimit = 15;
 
 class CRenameDlg : public vela::ui::CNexImageDialog {
     Q_OBJECT

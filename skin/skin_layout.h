@@ -9,7 +9,7 @@
 // empty caption (`caption` keeps the dialog template's text for reference) and
 // sets text only where the kit draws it (profile names, chosen functions,
 // numbers, versions, key names).
-#include "app/skin_catalogue.h"
+#include "skin/skin_catalogue.h"
 
 #include <QImage>
 #include <QRect>

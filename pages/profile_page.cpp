@@ -1,7 +1,7 @@
-#include "app/profile_page.h"
+#include "pages/profile_page.h"
 
-#include "app/skin_catalogue.h"
-#include "app/skinned_controls.h"
+#include "skin/skin_catalogue.h"
+#include "skin/skinned_controls.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "app/skin_catalogue.h"
+#include "skin/skin_catalogue.h"
 
 #include "platform/paths.h"
 
