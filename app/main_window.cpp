@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 
+#include "app/vela_app.h"
 #include "pages/messages.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/support_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
@@ -80,6 +82,17 @@ CVELADlg::CVELADlg(ShellServices services, QWidget *parent)
     setWindowTitle(QStringLiteral("Vela PRO Software"));
     setFocusPolicy(Qt::StrongFocus);
     runner_ = std::make_unique<ApplyRunner>(this, *this, services_.device, *services_.pointers);
+    if (services_.session && services_.device) {
+        session_ = new DeviceSession(*services_.device, *services_.session, this);
+        connect(session_, &DeviceSession::firmwareShown, this, [this](int version) {
+            if (CSupportDlg *support = supportPage())
+                support->SetFirmwareVersion(version);
+        });
+        connect(session_, &DeviceSession::activeProfileTaken, this, &CVELADlg::OnActiveProfile);
+        connect(session_, &DeviceSession::dpiStageReported, this, &CVELADlg::OnDpiStage);
+    }
+    tray_ = new CTrayIcon(this);
+    connect(tray_, &CTrayIcon::showRequested, this, &CVELADlg::ShowRequest);
 }
 
 CVELADlg::~CVELADlg()
@@ -93,19 +106,41 @@ bool CVELADlg::OnInitDialog()
         return true;
     initialised_ = true;
     LoadSkins();
+    setWindowIcon(ProgramIcon());
     SetBackground(WholeSkinImage(skin::window(WindowId::Main).backgroundSkinId));
     buildControls();
     createPages();
     pageOps_->show(slots_.currentRecord());
+    startSession();
     beacon_ = new WindowBeacon(this);
-    connect(beacon_, &WindowBeacon::messageArrived, this, [this](quint32 message, qint64 wParam, qint64) {
-        if (message == kShowRequestMessage)
-            ShowRequest();
-        // Of the system commands only the quit request is meant for other programs.
-        else if (message == kSysCommandMessage && wParam == SC_QUIT_REQUEST)
-            onSysCommand(SC_QUIT_REQUEST, 0);
-    });
+    // A starting copy looks for "VELAX"; answering under that name too is
+    // what lets it bring this window back (where there is no tray, the only way).
+    aliasBeacon_ = new WindowBeacon(this, kShowRequestTitle);
+    for (WindowBeacon *b : {beacon_, aliasBeacon_})
+        connect(b, &WindowBeacon::messageArrived, this,
+                [this](quint32 message, qint64 wParam, qint64) { onWindowMessage(message, wParam); });
     return true;
+}
+
+void CVELADlg::onWindowMessage(quint32 message, qint64 wParam)
+{
+    if (message == kShowRequestMessage)
+        ShowRequest();
+    // Of the system commands only the quit request is meant for other programs.
+    else if (message == kSysCommandMessage && wParam == SC_QUIT_REQUEST)
+        onSysCommand(SC_QUIT_REQUEST, 0);
+}
+
+void CVELADlg::startSession()
+{
+    // Nothing here waits for the mouse: the session's worker does the asking.
+    if (session_)
+        session_->BindLibrary();
+    tray_->Add();
+    if (session_ && !session_->WatchDevices())
+        message(kNotificationsFailed);
+    if (session_)
+        session_->TakeActiveProfile();
 }
 
 void CVELADlg::buildControls()
@@ -158,7 +193,10 @@ void CVELADlg::createPages()
         {PageMouse, WindowId::MouseSettings},
     };
     for (const auto &[index, id] : order) {
-        pages_[index] = new CProfilePageDlg(id, this);
+        if (index == PageSupport)
+            pages_[index] = new CSupportDlg({session_, services_.updaterFolder, {}}, this);
+        else
+            pages_[index] = new CProfilePageDlg(id, this);
         if (index == PageMacro) {
             macros_.folderPath = services_.macroFolder;
             macros_.LoadMacroLibrary();
@@ -199,6 +237,9 @@ void CVELADlg::DestroyWindow()
     if (destroyed_)
         return;
     destroyed_ = true;
+    tray_->Remove();
+    if (session_)
+        session_->Shutdown();
     // No worker may outlive the window it reads from.
     runner_->WaitForAll();
     if (!initialised_)
@@ -216,14 +257,17 @@ void CVELADlg::message(const QString &text)
 
 void CVELADlg::onSysCommand(int code, intptr_t value)
 {
+    if (tray_->isMenuCommand(code) && (value == ID_TRAY_CONFIG || value == ID_TRAY_EXIT)) {
+        if (value == ID_TRAY_CONFIG)
+            ShowRequest();
+        else
+            RequestQuit();
+        return;
+    }
     switch (code) {
     case CMD_POPUP_TOPMOST:
         SetTopmost(this, value == 1);
         return; // no default processing
-    case ID_TRAY_CONFIG:
-        ShowRequest();
-        return;
-    case ID_TRAY_EXIT:
     case SC_QUIT_REQUEST:
         RequestQuit();
         return;
@@ -243,6 +287,28 @@ void CVELADlg::ShowRequest()
     show();
     raise();
     activateWindow();
+}
+
+CSupportDlg *CVELADlg::supportPage() const
+{
+    return static_cast<CSupportDlg *>(pages_[PageSupport]);
+}
+
+void CVELADlg::OnDpiStage(int v)
+{
+    // The Sensor page marks stage indicator v + 1 here (values above 4 leave them).
+    slots_.currentRecord().dpiStageCurrent = static_cast<uint8_t>(v >= 0 && v <= 4 ? v + 1 : 2);
+}
+
+void CVELADlg::OnActiveProfile(int slot)
+{
+    if (slot < 0 || slot >= kSlotCount)
+        return;
+    // The answer may come while the user is already editing: what the pages
+    // hold stays with the slot it was made for.
+    pageOps_->storeInto(slots_.currentRecord());
+    slots_.takeAsCurrent(slot);
+    pageOps_->show(slots_.currentRecord());
 }
 
 void CVELADlg::OnTab(int index)
