@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace vela;
 using namespace vela::ui;
@@ -111,7 +112,9 @@ bool CVELADlg::OnInitDialog()
     buildControls();
     createPages();
     pageOps_->show(slots_.currentRecord());
-    startSession();
+    // Right after the window is shown: it appears without waiting for the
+    // tray, the device notices or the library.
+    QTimer::singleShot(0, this, &CVELADlg::startSession);
     beacon_ = new WindowBeacon(this);
     // A starting copy looks for "VELAX"; answering under that name too is
     // what lets it bring this window back (where there is no tray, the only way).
@@ -133,6 +136,8 @@ void CVELADlg::onWindowMessage(quint32 message, qint64 wParam)
 
 void CVELADlg::startSession()
 {
+    if (destroyed_)
+        return;
     // Nothing here waits for the mouse: the session's worker does the asking.
     if (session_)
         session_->BindLibrary();
