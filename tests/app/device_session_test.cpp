@@ -427,8 +427,9 @@ TEST_F(SessionWindow, NoticesThatCannotBeFollowedAreReportedInAKestraBox)
     s.session = &session;
     w = std::make_unique<CVELADlg>(s);
     w->OnInitDialog();
-    EXPECT_EQ(dialogs.messages(), QStringList{"KESTRA|RegisterDeviceNotification Failed!"});
+    w->show();
     settle();
+    EXPECT_EQ(dialogs.messages(), QStringList{"KESTRA|RegisterDeviceNotification Failed!"});
     EXPECT_EQ(w->profileSlots().current, 0);
 }
 
