@@ -354,16 +354,15 @@ void CSensorDlg::LoadFromProfile(ProfileRecord &profile)
     // A count the menu does not offer keeps the caption but becomes the code,
     // so saving writes no DPI value over the record's own.
     steps_->SetSelection(entry.isEmpty() ? steps_->text() : entry, n, -1);
-    StageCountLayout(n);
-    if (n >= 1 && n <= 5) {
-        for (int i = 0; i < n; ++i) {
-            dpiSlider_->SetValue(i + 1, profile.dpiStage[i].x);
-            setEditNumber(i + 1, dpiSlider_->value(i + 1));
-        }
-    }
-
     if (profile.dpiStageCurrent > profile.dpiStageCount)
         profile.dpiStageCurrent = profile.dpiStageCount;
+    if (n < 1 || n > 5)
+        return;
+    StageCountLayout(n);
+    for (int i = 0; i < n; ++i) {
+        dpiSlider_->SetValue(i + 1, profile.dpiStage[i].x);
+        setEditNumber(i + 1, dpiSlider_->value(i + 1));
+    }
     const int current = profile.dpiStageCurrent;
     markOnly(current >= 1 && current <= 5 ? current : 0);
 }

@@ -57,7 +57,7 @@ public:
     void SaveToProfile(ProfileRecord &profile) override;
     // Shows the record; an active stage above the stage count is lowered in
     // the record too. A stage count outside 1-5 leaves the layout, the DPI
-    // values and the indicators' looks as they were.
+    // values and the indicators as they were (saving then writes no DPI value).
     void LoadFromProfile(ProfileRecord &profile) override;
 
     // The mouse reports its active stage v, counted from 0. v 0-4: `current`

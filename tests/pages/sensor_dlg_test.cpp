@@ -286,6 +286,7 @@ TEST_F(SensorPage, ACountOutsideOneToFiveChangesNothingAndSavesNoDpiValue)
         EXPECT_EQ(page->dpiSlider()->thumbCount(), 3) << bad;
         EXPECT_FALSE(page->dpiEdit(4)->isEnabled()) << bad;
         EXPECT_EQ(page->dpiSlider()->value(1), 400) << bad;
+        EXPECT_EQ(markedIndicator(), 2) << bad;
         page->SaveToProfile(r);
         EXPECT_EQ(r.dpiStageCount, bad);
         for (const DpiStage &s : r.dpiStage)
