@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
@@ -158,11 +159,20 @@ void CVELADlg::createPages()
         {PageMouse, WindowId::MouseSettings},
     };
     for (const auto &[index, id] : order) {
-        pages_[index] = new CProfilePageDlg(id, this);
-        if (index == PageMacro) {
-            macros_.folderPath = services_.macroFolder;
-            macros_.LoadMacroLibrary();
+        if (index != PageMacro) {
+            pages_[index] = new CProfilePageDlg(id, this);
+            continue;
         }
+        // The page loads the library and becomes the one place that edits it.
+        auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
+        // A deleted macro may be assigned to a button: the buttons page
+        // stores and shows the profile again, dropping the assignment.
+        macroPage->SetMacroDeletedHandler([this] {
+            ProfileRecord &record = slots_.currentRecord();
+            pages_[PageMouse]->SaveToProfile(record);
+            pages_[PageMouse]->LoadFromProfile(record);
+        });
+        pages_[index] = macroPage;
     }
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
