@@ -6,6 +6,7 @@
 #include "ui/nex_geometry.h"
 #include "ui/nex_menu.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -374,7 +375,12 @@ void CNexMacroCtrl::mouseReleaseEvent(QMouseEvent *e)
 void CNexMacroCtrl::focusOutEvent(QFocusEvent *e)
 {
     CNexListBase::focusOutEvent(e);
-    // The menu never takes the focus, so losing it means the user went elsewhere.
-    if (menu_)
-        menu_->HideMenu();
+    if (!menu_)
+        return;
+    // Where the window system activates a menu as it shows, the focus goes to
+    // the menu: it stays open. Anywhere else, the user has moved on.
+    for (const QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget())
+        if (w == menu_)
+            return;
+    menu_->HideMenu();
 }
