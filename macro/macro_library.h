@@ -16,7 +16,6 @@ public:
 
     // The control that shows the macros, for every macro held now and later.
     void SetOwner(MacroOwner *owner);
-    MacroOwner *owner() const { return owner_; }
 
     QString folderPath;                        // the Macros folder
     MacroRect eventsViewRect;                  // client rectangle of the events view

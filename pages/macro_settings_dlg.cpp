@@ -45,13 +45,24 @@ ScrollImages ListScrollImages()
     return images;
 }
 
-template <typename List>
-void PlaceList(List &list, int id, const ScrollImages &scroll)
+void PlaceList(CNexListBase &list, int id, const ScrollImages &scroll)
 {
     const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);
     list.setGeometry(c.rect);
     list.SetBackground(skin::controlImage(c, 0));
     list.SetScrollImages(scroll);
+}
+
+// The option boxes also take the disabled look, so that while "Start Record"
+// locks them they look locked instead of vanishing into the background.
+CNexCheckBox *MakeOptionBox(QWidget *page, int id)
+{
+    const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);
+    auto *box = new CNexCheckBox(page, id);
+    box->setGeometry(c.rect);
+    box->SetImages(skin::controlImage(c, 0), skin::controlImage(c, 1), skin::controlImage(c, 2),
+                   skin::controlImage(c, 3));
+    return box;
 }
 
 void SetChecked(CNexCheckBox *box, bool on)
@@ -69,8 +80,8 @@ CMacroSettingsDlg::CMacroSettingsDlg(MacroLibrary &library, const QString &macro
     events_ = new CNexMacroCtrl(library, this, IDC_EVENTS_LIST);
     newMacro_ = MakeSkinnedButton<CNexButton>(this, WindowId::MacroSettings, IDC_NEW_MACRO);
     delete_ = MakeSkinnedButton<CNexButton>(this, WindowId::MacroSettings, IDC_DELETE_MACRO);
-    delay_ = MakeSkinnedButton<CNexCheckBox>(this, WindowId::MacroSettings, IDC_RECORD_DELAY);
-    hold_ = MakeSkinnedButton<CNexCheckBox>(this, WindowId::MacroSettings, IDC_RECORD_HOLD);
+    delay_ = MakeOptionBox(this, IDC_RECORD_DELAY);
+    hold_ = MakeOptionBox(this, IDC_RECORD_HOLD);
     start_ = MakeSkinnedButton<CNexButton>(this, WindowId::MacroSettings, IDC_START_RECORD);
     stop_ = MakeSkinnedButton<CNexButton>(this, WindowId::MacroSettings, IDC_STOP_RECORD);
     stop_->hide();

@@ -88,14 +88,9 @@ CNexMacroCtrl::CNexMacroCtrl(MacroLibrary &library, QWidget *parent, int id)
     library_.SetOwner(this);
 }
 
-void CNexMacroCtrl::resizeEvent(QResizeEvent *e)
-{
-    CNexListBase::resizeEvent(e);
-    library_.eventsViewRect = {0, 0, width(), height()};
-}
-
 void CNexMacroCtrl::SelectMacro(const QString &name, int32_t id)
 {
+    library_.eventsViewRect = {0, 0, width(), height()};
     library_.SelectMacro(name, id);
     scroll_->SetRange(scroll_->minimum(), static_cast<int>(current()->events.size()));
     scroll_->SetPosition(scroll_->minimum());

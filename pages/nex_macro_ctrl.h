@@ -54,8 +54,7 @@ int32_t DelayFromText(const QString &text);
 class CNexMacroCtrl : public vela::ui::CNexListBase, public MacroOwner {
     Q_OBJECT
 public:
-    // Takes the library's view: the library's owner becomes this control and
-    // its events view this control's client rectangle.
+    // The library's macros report to this control from now on.
     CNexMacroCtrl(MacroLibrary &library, QWidget *parent, int id);
 
     MacroLibrary &library() { return library_; }
@@ -63,9 +62,9 @@ public:
     bool recording() const { return library_.recording; }
     void SetRecording(bool on) { library_.recording = on; }
 
-    // Makes the macro with this id current (adding it when the library has
-    // none); the scroll bar's maximum becomes its event count and the bar
-    // goes to its minimum.
+    // Makes the macro with this id current (adding it, laid out for this
+    // control's client rectangle, when the library has none); the scroll
+    // bar's maximum becomes its event count and the bar goes to its minimum.
     void SelectMacro(const QString &name, int32_t id);
     void DeleteMacro(int32_t id);
 
@@ -96,8 +95,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
-    // The library's events view follows the client rectangle.
-    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;

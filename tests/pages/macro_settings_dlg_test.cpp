@@ -190,7 +190,6 @@ TEST_F(MacroPage, StartListsTheLibraryMakesTheLastMacroCurrentAndPlacesTheContro
     EXPECT_FALSE(events()->scrollBar()->isHidden());
     EXPECT_EQ(events()->scrollBar()->QWidget::geometry(), QRect(176, 0, 23, 197));
     EXPECT_EQ(events()->scrollBar()->minimum(), 10);
-    EXPECT_EQ(library.eventsViewRect, (MacroRect{0, 0, 199, 197}));
 
     QTest::mouseClick(list(), Qt::LeftButton, {}, list()->rows()[0].rect.center());
     EXPECT_EQ(current()->id, 16);
@@ -212,6 +211,7 @@ TEST_F(MacroPage, NamesTypedAndConfirmedWithEnterBecomeUniqueMacrosWithTheNextId
         EXPECT_EQ(library.Find(16 + i)->name, names[i]);
     }
     EXPECT_EQ(current()->id, 18);
+    EXPECT_EQ(current()->viewRect, (MacroRect{0, 0, 199, 197})) << "laid out for the events list";
     EXPECT_TRUE(host->keys.empty()) << "the Enter that confirms a name does not reach the main window";
 
     // Deleting the largest id makes it free again.

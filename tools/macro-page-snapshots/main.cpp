@@ -3,7 +3,8 @@
 // A few macros (one name too long for its row), the last one selected with
 // ten events (keys, mouse buttons, the wheel, delays) and one event selected;
 // then the context menu with its submenus open; then the name editor of
-// "New Macro" with a name typed. Per-user files go to a temporary folder.
+// "New Macro" with a name typed; then recording. Per-user files go to a
+// temporary folder.
 #include "app/main_window.h"
 #include "macro/macro_files.h"
 #include "pages/macro_settings_dlg.h"
@@ -127,6 +128,12 @@ int main(int argc, char **argv)
     page->OnNewMacro();
     page->macroList()->nameEditor()->setText(QStringLiteral("Sprint jump"));
     ok &= Save(main, out, QStringLiteral("macro_name_editor"));
+
+    // Recording: "Stop Record" in place of "Start Record", the options locked.
+    page->macroList()->CommitNameEditor();
+    page->OnStartRecord();
+    ok &= Save(main, out, QStringLiteral("macro_recording"));
+    page->OnStopRecord();
 
     main.hide();
     main.DestroyWindow();
