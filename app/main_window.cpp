@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/vela_app.h"
+#include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "pages/support_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -64,7 +66,7 @@ public:
             if (w_.pages_[i])
                 w_.pages_[i]->SaveToProfile(record);
     }
-    void show(const ProfileRecord &record) override
+    void show(ProfileRecord &record) override
     {
         for (int i : {PageMouse, PageSensor, PageColor})
             if (w_.pages_[i])
@@ -192,21 +194,20 @@ void CVELADlg::buildControls()
 void CVELADlg::createPages()
 {
     // Creation order: Sensor, Color, Macro, Support, then Mouse Settings (shown).
-    const std::pair<int, WindowId> order[] = {
-        {PageSensor, WindowId::Sensor},   {PageColor, WindowId::ColorSettings},
-        {PageMacro, WindowId::MacroSettings}, {PageSupport, WindowId::Support},
-        {PageMouse, WindowId::MouseSettings},
-    };
-    for (const auto &[index, id] : order) {
-        if (index == PageSupport)
-            pages_[index] = new CSupportDlg({session_, services_.updaterFolder, {}}, this);
-        else
-            pages_[index] = new CProfilePageDlg(id, this);
-        if (index == PageMacro) {
-            macros_.folderPath = services_.macroFolder;
-            macros_.LoadMacroLibrary();
-        }
-    }
+    pages_[PageSensor] = new CSensorDlg(this, services_.device);
+    pages_[PageColor] = new CProfilePageDlg(WindowId::ColorSettings, this);
+    // The page loads the library and becomes the one place that edits it.
+    auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
+    // A deleted macro may be assigned to a button: the buttons page stores and
+    // shows the profile again, dropping the assignment.
+    macroPage->SetMacroDeletedHandler([this] {
+        ProfileRecord &record = slots_.currentRecord();
+        pages_[PageMouse]->SaveToProfile(record);
+        pages_[PageMouse]->LoadFromProfile(record);
+    });
+    pages_[PageMacro] = macroPage;
+    pages_[PageSupport] = new CSupportDlg({session_, services_.updaterFolder, {}}, this);
+    pages_[PageMouse] = new CProfilePageDlg(WindowId::MouseSettings, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
 }
@@ -301,8 +302,7 @@ CSupportDlg *CVELADlg::supportPage() const
 
 void CVELADlg::OnDpiStage(int v)
 {
-    // The Sensor page marks stage indicator v + 1 here (values above 4 leave them).
-    slots_.currentRecord().dpiStageCurrent = static_cast<uint8_t>(v >= 0 && v <= 4 ? v + 1 : 2);
+    static_cast<CSensorDlg *>(pages_[PageSensor])->MarkActiveStage(v, slots_.currentRecord());
 }
 
 void CVELADlg::OnActiveProfile(int slot)

@@ -99,7 +99,8 @@ public:
     // The mouse's active on-board slot (0-4) becomes the current profile.
     void OnActiveProfile(int slot);
 
-    // The window hides on close, Escape and Enter unless a macro is recording.
+    // The window hides on close, Escape and Enter unless a macro is recording
+    // (the Macro Settings page keeps that flag in the library).
     void SetRecording(bool on) { macros_.recording = on; }
     bool recording() const { return macros_.recording; }
 

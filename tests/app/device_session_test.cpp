@@ -9,6 +9,7 @@
 #include "app/device_session.h"
 #include "app/main_window.h"
 #include "device/program_device.h"
+#include "pages/sensor_dlg.h"
 #include "platform/virtual_notices.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/qt_app.h"
@@ -376,18 +377,22 @@ TEST_F(SessionWindow, PlugAndUnplugWhileRunning)
     EXPECT_EQ(win.profileSlots().current, 3);
 }
 
-TEST_F(SessionWindow, DpiButtonSetsTheCurrentStage)
+TEST_F(SessionWindow, DpiButtonSetsTheCurrentStageAndMarksItsIndicator)
 {
     CVELADlg &win = start(library);
+    auto *sensor = static_cast<CSensorDlg *>(win.page(PageSensor));
     ProfileRecord &current = win.profileSlots().currentRecord();
     const struct {
         uint8_t value;
         int stage;
-    } cases[] = {{2, 3}, {0, 1}, {4, 5}, {7, 2}, {5, 2}};
+        int marked; // the one indicator marked afterwards
+    } cases[] = {{2, 3, 3}, {0, 1, 1}, {4, 5, 5}, {7, 2, 5}, {5, 2, 5}};
     for (const auto &c : cases) {
         current.dpiStageCurrent = 9;
         std::thread([&] { library.fire(2, c.value); }).join();
         VELA_TRY_COMPARE(int(current.dpiStageCurrent), c.stage);
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(sensor->indicator(k)->IsSelected(), k == c.marked) << int(c.value) << " indicator " << k;
     }
 }
 
