@@ -403,17 +403,16 @@ TEST_F(SessionWindow, DpiEventsFromTheEventThreadWhileThePagesAreStored)
     test::EventChannelLibrary channel(*m.backend, m.clock);
     CVELADlg &win = start(channel);
     VELA_TRY_VERIFY(channel.running());
-    std::atomic<bool> done{false};
     std::thread presses([&] {
         for (int i = 0; i < 200; ++i)
             m.mouse.queueInput(vmouse::DpiStageReport(uint8_t(i % 5)));
         m.mouse.queueInput(vmouse::DpiStageReport(3));
-        done = true;
     });
-    while (!done) {
+    for (int i = 0; i < 10; ++i) {
         win.OnTab(PageSensor);
         win.OnTab(PageMouse); // stores the pages into the current record
         win.OnSelectSlot(0);
+        QCoreApplication::processEvents(); // and takes the stages handed over so far
     }
     presses.join();
     VELA_TRY_COMPARE(int(win.profileSlots().currentRecord().dpiStageCurrent), 4);
