@@ -4,6 +4,7 @@
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
 #include "tests/support/event_channel_library.h"
 #include "tests/support/fake_notice_source.h"
+#include "tests/support/gated_clock.h"
 #include "tests/support/in_process_mouse.h"
 
 #include "app/device_session.h"
@@ -26,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <future>
 #include <thread>
 
@@ -54,28 +54,6 @@ public:
     }
     std::atomic<VelaEventCallback> callback{nullptr};
     std::atomic<int> captures{0}, closes{0};
-};
-
-// A clock whose waits hold the caller until the test lets them go.
-class GatedClock final : public Clock {
-public:
-    void sleepMs(uint32_t) override
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-    uint64_t nowMs() override { return 0; }
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
 };
 
 // The mouse's plug and unplug notices, as the program's subscription delivers them.
@@ -255,7 +233,7 @@ TEST(SessionStart, NothingWaitsForTheMouse)
 {
     test::EnsureApp();
     test::InProcessMouse m;
-    GatedClock slowMouse; // every command wait holds until released
+    test::GatedClock slowMouse; // every command wait holds until released
     program::ProgramDevice device(*m.backend, slowMouse);
     DeviceSession session(device, {});
     std::vector<int> taken;
@@ -272,7 +250,7 @@ TEST(SessionStart, NothingWaitsForTheMouse)
     struct Finish {
         std::promise<void> &finished;
         std::thread &watchdog;
-        GatedClock &gate;
+        test::GatedClock &gate;
         ~Finish()
         {
             finished.set_value();
@@ -306,6 +284,10 @@ protected:
     {
         session.library = &library;
         session.openNotifications = notices.opener();
+        return open();
+    }
+    CVELADlg &open()
+    {
         session.clock = &settleClock;
         ShellServices s;
         s.profileFolder = dir.file("profiles");
@@ -423,16 +405,7 @@ TEST_F(SessionWindow, NoticesThatCannotBeFollowedAreReportedInAKestraBox)
 {
     session.library = &library;
     session.openNotifications = [](std::string *) { return std::unique_ptr<DeviceNotifications>(); };
-    ShellServices s;
-    s.profileFolder = dir.file("profiles");
-    s.macroFolder = dir.file("macros");
-    s.device = &device;
-    s.pointers = &pointers;
-    s.session = &session;
-    w = std::make_unique<CVELADlg>(s);
-    w->OnInitDialog();
-    w->show();
-    settle();
+    open();
     EXPECT_EQ(dialogs.messages(), QStringList{"KESTRA|RegisterDeviceNotification Failed!"});
     EXPECT_EQ(w->profileSlots().current, 0);
 }

@@ -1,12 +1,12 @@
 // The program's own commands against the in-process virtual mouse.
 #include "device/program_device.h"
+#include "tests/support/gated_clock.h"
 #include "tests/support/in_process_mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <thread>
 
@@ -121,38 +121,6 @@ TEST_F(Program, UploadResults)
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto &l) { return l.rfind("set a0 08", 0) == 0; }), 2);
 }
 
-namespace {
-
-// A clock whose waits hold the caller until the test lets them go.
-class GatedClock final : public Clock {
-public:
-    void sleepMs(uint32_t) override
-    {
-        std::unique_lock lock(mutex_);
-        waiting_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-    }
-    uint64_t nowMs() override { return 0; }
-    void awaitWaiter()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool waiting_ = false, open_ = false;
-};
-
-} // namespace
 
 // Another thread's open or close used to fall between a command's send and
 // its status read: the status read then had no handle and an Apply reported
@@ -165,7 +133,7 @@ TEST(ProgramDeviceLock, OpenAndCloseWaitForTheCommandInProgress)
     };
     for (const auto &[what, act] : cases) {
         test::InProcessMouse m;
-        GatedClock gate;
+        test::GatedClock gate;
         program::ProgramDevice device(*m.backend, gate);
         ASSERT_TRUE(device.open());
         uint8_t result = 0;
