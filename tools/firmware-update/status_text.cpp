@@ -23,7 +23,7 @@ QString FirmwareStatusText(uint8_t status, uint32_t value)
     case kStartFailed:
         return QStringLiteral("The mouse did not accept the start of the update.");
     case kChunkFailed:
-        return QStringLiteral("The mouse did not accept part of the firmware image (at %1 %).").arg(value);
+        return QStringLiteral("The mouse did not accept part of the firmware image.");
     case kFinishFailed:
         return QStringLiteral("The mouse did not accept the end of the update: the image may not be meant for "
                               "this mouse.");
