@@ -9,8 +9,6 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vela PRO firmware updater"));
     using vela::fwupdate::UpdaterReason;
     UpdaterReason reason = UpdaterReason::Check;
     if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "1") != 0 && std::strcmp(argv[1], "2") != 0)) {
@@ -21,6 +19,8 @@ int main(int argc, char **argv)
     if (argc == 2 && std::strcmp(argv[1], "1") == 0)
         reason = UpdaterReason::Required;
 
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vela PRO firmware updater"));
     vela::fwupdate::UpdaterWindow window(reason);
     window.show();
     window.refreshMouse();
