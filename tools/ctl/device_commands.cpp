@@ -171,7 +171,7 @@ int Apply(const Args &args)
     if (!image.fits)
         return Fail(kBadUsage, fwupdate::MacrosDoNotFitText(image.overflowButtons));
     if (image.nameTruncated)
-        Fail(kOk, QStringLiteral("the name \"%1\" is cut to the 15 bytes the mouse keeps.").arg(record.name));
+        Fail(kOk, QStringLiteral("Note: the name \"%1\" is cut to the 15 bytes the mouse keeps.").arg(record.name));
 
     if (!openNormal())
         return kMouseFailed;
