@@ -251,7 +251,8 @@ int Firmware(const Args &args)
         if (!isatty(STDIN_FILENO))
             return Usage(QStringLiteral("add --yes to update the firmware without being asked."), "firmware");
         std::printf("Update the mouse's firmware with %s?\n"
-                    "The five profiles are written back afterwards. Do not unplug the mouse meanwhile.\n"
+                    "The five profiles are written back afterwards. Do not unplug the mouse meanwhile;\n"
+                    "once started, the update cannot be interrupted.\n"
                     "Continue? [y/N] ",
                     imagePath.toLocal8Bit().constData());
         std::fflush(stdout);
@@ -259,6 +260,13 @@ int Firmware(const Args &args)
         if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes"))
             return Fail(kBadUsage, QStringLiteral("Cancelled; nothing was sent to the mouse."));
     }
+
+    // An update stopped half-way leaves the mouse in its bootloader and the
+    // profiles not written back: Ctrl+C, a closed terminal or a closed pipe
+    // on standard output do not end it.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 
     QString lastText;
     int lastTens = -1;
