@@ -3,6 +3,7 @@
 #include "pages/messages.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
@@ -61,7 +62,7 @@ public:
             if (w_.pages_[i])
                 w_.pages_[i]->SaveToProfile(record);
     }
-    void show(const ProfileRecord &record) override
+    void show(ProfileRecord &record) override
     {
         for (int i : {PageMouse, PageSensor, PageColor})
             if (w_.pages_[i])
@@ -158,7 +159,10 @@ void CVELADlg::createPages()
         {PageMouse, WindowId::MouseSettings},
     };
     for (const auto &[index, id] : order) {
-        pages_[index] = new CProfilePageDlg(id, this);
+        if (index == PageSensor)
+            pages_[index] = new CSensorDlg(this, services_.device);
+        else
+            pages_[index] = new CProfilePageDlg(id, this);
         if (index == PageMacro) {
             macros_.folderPath = services_.macroFolder;
             macros_.LoadMacroLibrary();
