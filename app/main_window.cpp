@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "pages/color_settings_dlg.h"
 #include "pages/messages.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
@@ -158,7 +159,14 @@ void CVELADlg::createPages()
         {PageMouse, WindowId::MouseSettings},
     };
     for (const auto &[index, id] : order) {
-        pages_[index] = new CProfilePageDlg(id, this);
+        if (index == PageColor) {
+            auto *color = new CColorSettingsDlg(this);
+            // Enter on the page stores it into the record being edited.
+            color->SetCurrentRecord([this] { return &slots_.currentRecord(); });
+            pages_[index] = color;
+        } else {
+            pages_[index] = new CProfilePageDlg(id, this);
+        }
         if (index == PageMacro) {
             macros_.folderPath = services_.macroFolder;
             macros_.LoadMacroLibrary();

@@ -213,12 +213,28 @@ void CNexMouseStatic::SetLitB(bool b) { SetLit(lit_[0], b); }
 void CNexMouseStatic::restartEffectTick()
 {
     effectTimer_.stop();
+    // A hidden preview has nothing to animate: its ticks wait for the show.
+    if (!isVisible())
+        return;
     switch (effect_) {
     case Effect::Blinking: effectTimer_.start(1000); break;
     case Effect::Pulsating:
     case Effect::Breathing: effectTimer_.start(100); break;
     case Effect::Solid: break;
     }
+}
+
+void CNexMouseStatic::showEvent(QShowEvent *)
+{
+    restartEffectTick();
+    if (cycle_)
+        cycleTimer_.start();
+}
+
+void CNexMouseStatic::hideEvent(QHideEvent *)
+{
+    effectTimer_.stop();
+    cycleTimer_.stop();
 }
 
 void CNexMouseStatic::SetEffect(Effect effect)
@@ -248,7 +264,8 @@ void CNexMouseStatic::SetColorCycle(bool on)
         saved_[0] = colour_[0];
         saved_[1] = colour_[1];
         cycle_ = true;
-        cycleTimer_.start();
+        if (isVisible())
+            cycleTimer_.start();
     } else {
         colour_[0] = saved_[0];
         colour_[1] = saved_[1];
