@@ -350,12 +350,22 @@ bool CColorSettingsDlg::isColourField(const QWidget *w) const
     return w && (w == red_ || w == green_ || w == blue_ || w == hex_);
 }
 
-void CColorSettingsDlg::ShowColourInFields(int red, int green, int blue)
+void CColorSettingsDlg::ShowColourInFields(uint32_t colorref)
 {
-    SetTextIfChanged(red_, QString::number(red));
-    SetTextIfChanged(green_, QString::number(green));
-    SetTextIfChanged(blue_, QString::number(blue));
-    SetTextIfChanged(hex_, HexText(red, green, blue));
+    const int r = picker::RedOf(colorref), g = picker::GreenOf(colorref), b = picker::BlueOf(colorref);
+    SetTextIfChanged(red_, QString::number(r));
+    SetTextIfChanged(green_, QString::number(g));
+    SetTextIfChanged(blue_, QString::number(b));
+    SetTextIfChanged(hex_, HexText(r, g, b));
+    // Shown, not typed: focusing a field later must not apply it once more.
+    lastTexts_ = {red_->text(), green_->text(), blue_->text()};
+}
+
+void CColorSettingsDlg::ShowInPicker(uint32_t colorref)
+{
+    settingPicker_ = true;
+    field_->SetColour(colorref);
+    settingPicker_ = false;
 }
 
 void CColorSettingsDlg::EnterFromFields(QWidget *focused)
@@ -390,17 +400,15 @@ void CColorSettingsDlg::EnterFromFields(QWidget *focused)
     const uint32_t colour =
         picker::ColourRef(DecimalValue(texts[0]), DecimalValue(texts[1]), DecimalValue(texts[2]));
     ApplyColour(colour);
-    if (!settingPicker_) {
-        settingPicker_ = true;
-        field_->SetColour(colour);
-        settingPicker_ = false;
-    }
+    ShowInPicker(colour);
 }
 
 int CColorSettingsDlg::OnPickerNotify(const PxPickerNotify &)
 {
-    // A colour the fields gave the picker does not come back into the fields:
-    // that would rewrite a half-typed entry ("ff8" would become "FF0800").
+    // A colour the page gave the picker itself does not come back as an
+    // entry: from the fields it would rewrite a half-typed text ("ff8" would
+    // become "FF0800"), from a loaded record it would paint the picker's
+    // colour over the zone colours just loaded.
     if (settingPicker_)
         return 0;
     pickerPending_ = true;
@@ -414,7 +422,7 @@ void CColorSettingsDlg::EnterFromPicker()
     if (!pickerPending_)
         return;
     const uint32_t colour = field_->Colour();
-    ShowColourInFields(picker::RedOf(colour), picker::GreenOf(colour), picker::BlueOf(colour));
+    ShowColourInFields(colour);
     ApplyColour(colour);
     pickerPending_ = false;
 }
@@ -549,5 +557,7 @@ void CColorSettingsDlg::LoadFromProfile(const ProfileRecord &constRecord)
     // Solid zones show the stored brightness at once, not full glow until the slider moves.
     mouse_->SetBrightness(record.brightnessLevel);
 
-    field_->SetColour(record.pickerColour);
+    pickerPending_ = false;
+    ShowInPicker(record.pickerColour);
+    ShowColourInFields(field_->Colour());
 }

@@ -134,7 +134,10 @@ private:
     // The colour (red in the low byte) with the brightness alpha goes to the
     // zones the mode and the colour target allow.
     void ApplyColour(uint32_t colorref);
-    void ShowColourInFields(int red, int green, int blue);
+    // The fields show a colour that is already in the zones (no entry).
+    void ShowColourInFields(uint32_t colorref);
+    // Sets the picker without the change coming back as a picker entry.
+    void ShowInPicker(uint32_t colorref);
     bool isColourField(const QWidget *w) const;
     void onFocusChanged(QWidget *old, QWidget *now);
 

@@ -169,7 +169,9 @@ uint32_t ColourCycle::tick()
 CNexMouseStatic::CNexMouseStatic(QWidget *parent, int id) : QWidget(parent)
 {
     setControlId(id);
-    setAttribute(Qt::WA_NoSystemBackground);
+    // The drawing covers every pixel (black first), so the page under it is
+    // not painted first: the preview repaints on every animation tick.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&effectTimer_, &QTimer::timeout, this, &CNexMouseStatic::EffectTick);
     cycleTimer_.setInterval(100);
     connect(&cycleTimer_, &QTimer::timeout, this, &CNexMouseStatic::CycleTick);
@@ -177,7 +179,9 @@ CNexMouseStatic::CNexMouseStatic(QWidget *parent, int id) : QWidget(parent)
 
 void CNexMouseStatic::SetPicture(const QImage &picture)
 {
-    picture_ = picture;
+    // Converted once: a picture with alpha would otherwise be premultiplied
+    // again on every repaint.
+    picture_ = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied) : picture;
     update();
 }
 

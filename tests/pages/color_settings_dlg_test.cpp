@@ -288,6 +288,24 @@ TEST_F(ColorPage, TheColourCycleKeepsTheUsersColoursForSavingAndSolidColorBrings
     EXPECT_EQ(page->preview()->colorA(), Argb(kZone0, 255));
 }
 
+TEST_F(ColorPage, LoadingShowsThePickerColourWithoutPaintingItOverTheZones)
+{
+    ProfileRecord green = Record(0x0F, 0x01);
+    green.pickerColour = 0x00FF00;
+    load(green);
+    load(Record(0x0F, 0x01)); // Solid Color, zones kZone0 and kZone3, picker pure red
+    EXPECT_EQ(page->field()->Colour(), 0x0000FFu);
+    EXPECT_EQ(text(IDC_COLOR_HEX), QStringLiteral("FF0000"));
+    EXPECT_EQ(text(IDC_COLOR_RED), QStringLiteral("255"));
+    QTest::qWait(50);
+    QTest::mouseClick(page->edit(IDC_COLOR_RED), Qt::LeftButton); // focus only, nothing typed
+    QTest::qWait(250);
+    EXPECT_EQ(page->preview()->colorA(), Argb(kZone0, 255));
+    EXPECT_EQ(page->preview()->colorB(), Argb(kZone3, 255));
+    EXPECT_EQ(saved().zoneColour, loaded.zoneColour);
+    EXPECT_EQ(saved().pickerColour, 0x0000FFu);
+}
+
 TEST_F(ColorPage, BrightnessSetsTheZonesAlphaAndIsStoredWithinOneToFive)
 {
     load(Record(0x0F, 0x01));
