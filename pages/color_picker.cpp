@@ -1,5 +1,6 @@
 #include "pages/color_picker.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -163,14 +164,15 @@ std::vector<uint32_t> HueRows(int rows)
     return out;
 }
 
-void FieldRow(uint32_t *out, int width, uint32_t hueColourRgb, int64_t valueQ20)
+void FieldRow(uint32_t *out, int width, uint32_t hueColour, int64_t valueQ20)
 {
     if (width <= 0)
         return;
     const int64_t grey = 255 * valueQ20;
+    const int channels[3] = {RedOf(hueColour), GreenOf(hueColour), BlueOf(hueColour)};
     int64_t acc[3], step[3];
     for (int i = 0; i < 3; ++i) {
-        const int64_t right = int64_t((hueColourRgb >> (16 - 8 * i)) & 0xFF) * valueQ20;
+        const int64_t right = channels[i] * valueQ20;
         acc[i] = grey + kHalf;
         step[i] = width > 1 ? (right - grey) / (width - 1) : 0;
     }
@@ -214,7 +216,7 @@ void PxDrawHelper::Frame(QPainter &p, QRect r, bool sunken) const
 
 void PxDrawHelper::Frame(QPainter &p, int left, int top, int right, int bottom, bool sunken) const
 {
-    const QPalette system; // the application's palette: the desktop's button colours
+    const QPalette system = QGuiApplication::palette(); // the desktop's button colours
     const QColor shadow = system.color(QPalette::Dark), light = system.color(QPalette::Light);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -325,14 +327,13 @@ void PxColorSelectorWnd::Render()
     // The gradient, row by row from the bottom (value 0) to the top.
     const QRect a = area_.intersected(image_.rect());
     if (!a.isEmpty()) {
-        const uint32_t full = ColourOfHsv({hsv_.hue, kUnitMax, kUnitMax});
-        const uint32_t hueRgb = (uint32_t(RedOf(full)) << 16) | (uint32_t(GreenOf(full)) << 8) | BlueOf(full);
+        const uint32_t hueColour = ColourOfHsv({hsv_.hue, kUnitMax, kUnitMax});
         const int rows = a.height();
-        const int64_t step = rows > 1 ? ((int64_t(1) << 20) + (rows - 1) / 2) / (rows - 1) : 0;
+        const int64_t step = rows > 1 ? (kOne + (rows - 1) / 2) / (rows - 1) : 0;
         int64_t value = 0;
         for (int y = a.bottom(); y >= a.top(); --y, value += step) {
             auto *line = reinterpret_cast<uint32_t *>(image_.scanLine(y)) + a.left();
-            FieldRow(line, a.width(), hueRgb, std::min<int64_t>(value, int64_t(1) << 20));
+            FieldRow(line, a.width(), hueColour, std::min(value, kOne));
         }
     }
 
@@ -427,18 +428,6 @@ void PxColorSelectorWnd::keyPressEvent(QKeyEvent *e)
     next.saturation = std::clamp(next.saturation, 0, kUnitMax);
     next.value = std::clamp(next.value, 0, kUnitMax);
     setComponents(next);
-}
-
-void PxColorSelectorWnd::focusInEvent(QFocusEvent *e)
-{
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void PxColorSelectorWnd::focusOutEvent(QFocusEvent *e)
-{
-    QWidget::focusOutEvent(e);
-    update();
 }
 
 // ---- PxColorSliderWnd --------------------------------------------------------

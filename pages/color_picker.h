@@ -74,9 +74,10 @@ int SliderMarkerY(QRect gradient, int position);
 std::vector<uint32_t> HueRows(int rows);
 
 // One row of the colour field into `out` (0xFFRRGGBB pixels): a straight blend
-// from the grey (v, v, v) at the left to the hue's full colour at value v at
-// the right, v = valueQ20 / 2^20, in 20-bit fixed-point steps.
-void FieldRow(uint32_t *out, int width, uint32_t hueColourRgb, int64_t valueQ20);
+// from the grey (v, v, v) at the left to the hue's full colour (a colour
+// reference) at value v at the right, v = valueQ20 / 2^20, in 20-bit
+// fixed-point steps.
+void FieldRow(uint32_t *out, int width, uint32_t hueColour, int64_t valueQ20);
 
 } // namespace vela::picker
 
@@ -99,15 +100,15 @@ public:
 // The two drawings the picker windows share.
 class PxDrawHelper {
 public:
-    virtual ~PxDrawHelper() = default;
     // A frame around left, top, right, bottom (edges on the lines): sunken
     // (shadow at the top and left, highlight at the bottom and right) or
-    // raised, with a black one-pixel border inside.
-    virtual void Frame(QPainter &p, QRect ltrb, bool sunken = true) const;
-    virtual void Frame(QPainter &p, int left, int top, int right, int bottom, bool sunken = true) const;
-    // A filled triangle with its tip at `tip`, 5 pixels long and 10 high,
-    // pointing left or right.
-    virtual void Marker(QPainter &p, QPoint tip, bool pointingLeft) const;
+    // raised, in the desktop's button colours, with a black one-pixel border
+    // inside.
+    void Frame(QPainter &p, QRect ltrb, bool sunken = true) const;
+    void Frame(QPainter &p, int left, int top, int right, int bottom, bool sunken = true) const;
+    // A triangle in the painter's pen and brush with its tip at `tip`, 5
+    // pixels long and 10 high, pointing left or right.
+    void Marker(QPainter &p, QPoint tip, bool pointingLeft) const;
 };
 
 class PxColorSliderWnd;
@@ -152,8 +153,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void dragTo(QPoint p);
