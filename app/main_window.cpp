@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include "pages/color_settings_dlg.h"
+#include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
@@ -62,7 +64,7 @@ public:
             if (w_.pages_[i])
                 w_.pages_[i]->SaveToProfile(record);
     }
-    void show(const ProfileRecord &record) override
+    void show(ProfileRecord &record) override
     {
         for (int i : {PageMouse, PageSensor, PageColor})
             if (w_.pages_[i])
@@ -153,25 +155,23 @@ void CVELADlg::buildControls()
 void CVELADlg::createPages()
 {
     // Creation order: Sensor, Color, Macro, Support, then Mouse Settings (shown).
-    const std::pair<int, WindowId> order[] = {
-        {PageSensor, WindowId::Sensor},   {PageColor, WindowId::ColorSettings},
-        {PageMacro, WindowId::MacroSettings}, {PageSupport, WindowId::Support},
-        {PageMouse, WindowId::MouseSettings},
-    };
-    for (const auto &[index, id] : order) {
-        if (index == PageColor) {
-            auto *color = new CColorSettingsDlg(this);
-            // Enter on the page stores it into the record being edited.
-            color->SetCurrentRecord([this] { return &slots_.currentRecord(); });
-            pages_[index] = color;
-        } else {
-            pages_[index] = new CProfilePageDlg(id, this);
-        }
-        if (index == PageMacro) {
-            macros_.folderPath = services_.macroFolder;
-            macros_.LoadMacroLibrary();
-        }
-    }
+    pages_[PageSensor] = new CSensorDlg(this, services_.device);
+    auto *color = new CColorSettingsDlg(this);
+    // Enter on the page stores it into the record being edited.
+    color->SetCurrentRecord([this] { return &slots_.currentRecord(); });
+    pages_[PageColor] = color;
+    // The page loads the library and becomes the one place that edits it.
+    auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
+    // A deleted macro may be assigned to a button: the buttons page stores and
+    // shows the profile again, dropping the assignment.
+    macroPage->SetMacroDeletedHandler([this] {
+        ProfileRecord &record = slots_.currentRecord();
+        pages_[PageMouse]->SaveToProfile(record);
+        pages_[PageMouse]->LoadFromProfile(record);
+    });
+    pages_[PageMacro] = macroPage;
+    pages_[PageSupport] = new CProfilePageDlg(WindowId::Support, this);
+    pages_[PageMouse] = new CProfilePageDlg(WindowId::MouseSettings, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
 }

@@ -79,6 +79,9 @@ constexpr int kPickerDelayMs = 10;
 // Where "1" and "4" put the pointer: this far above the green field's top,
 // at its left edge, which lies inside the colour field.
 constexpr int kPointerAboveGreen = 115;
+// Skin ids of the single sliders' thumb and of its locked look.
+constexpr int kThumbSkin = 150;
+constexpr int kThumbLockedSkin = 151;
 
 constexpr std::array<int, 4> kEffectIds = {IDC_COLOR_EFFECT_SOLID, IDC_COLOR_EFFECT_BLINKING,
                                            IDC_COLOR_EFFECT_PULSATING, IDC_COLOR_EFFECT_BREATHING};
@@ -182,12 +185,13 @@ void CColorSettingsDlg::build()
     AddHidden<CPolColorStatic>(this, PxColorSelectorWnd::kId, layout(PxColorSelectorWnd::kId).rect);
     AddHidden<CNexSliderCtrlVer>(this, PxColorSliderWnd::kId, layout(PxColorSliderWnd::kId).rect);
 
-    // Brightness 1-5; the thumb takes the single sliders' images (the locked one fifth).
+    // Brightness 1-5 on a one-thumb slider (image 5 is the locked look).
     const skin::Control &bright = layout(IDC_COLOR_BRIGHTNESS);
     brightness_ = new CNexSliderCtrl3D(this, bright.id);
     brightness_->setGeometry(bright.rect);
-    const QImage thumb = SkinLookup(150, 0);
-    brightness_->SetImages(skin::controlImage(bright, LookNormal), {thumb, thumb, thumb, thumb, SkinLookup(151, 0)});
+    const QImage thumb = SkinLookup(kThumbSkin, 0);
+    brightness_->SetImages(skin::controlImage(bright, LookNormal),
+                           {thumb, thumb, thumb, thumb, SkinLookup(kThumbLockedSkin, 0)});
     brightness_->SetThumbCount(1);
     brightness_->SetRange(1, 5);
     brightness_->SetStep(1);
@@ -501,12 +505,8 @@ void CColorSettingsDlg::SaveToProfile(ProfileRecord &record)
     record.pickerColour = well_->Colour();
 }
 
-void CColorSettingsDlg::LoadFromProfile(const ProfileRecord &constRecord)
+void CColorSettingsDlg::LoadFromProfile(ProfileRecord &record)
 {
-    // The slots own every record as a plain object; only this page corrects
-    // a field on load, so the read-only interface is not worth widening.
-    auto &record = const_cast<ProfileRecord &>(constRecord);
-
     Mark({select_, solid_, shift_}, nullptr);
     MarkEffect(-1);
     // A cycle left running by the record shown before would otherwise go on

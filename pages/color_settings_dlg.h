@@ -79,7 +79,7 @@ public:
 
     void SaveToProfile(ProfileRecord &record) override;
     // Corrects a brightness outside 1-5 in the record too.
-    void LoadFromProfile(const ProfileRecord &record) override;
+    void LoadFromProfile(ProfileRecord &record) override;
 
     // Where Enter stores the page first: the main window's current record
     // (null: nowhere).

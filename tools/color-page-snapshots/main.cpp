@@ -43,7 +43,7 @@ void SavePicker(CColorSettingsDlg &page, const QString &name)
     Save(image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation), name + QStringLiteral("_x3"));
 }
 
-ProfileRecord Lighting(int mode, int effect, uint32_t wheel, uint32_t logo, uint32_t picker)
+void Show(CColorSettingsDlg &page, int mode, int effect, uint32_t wheel, uint32_t logo, uint32_t picker)
 {
     ProfileRecord r;
     r.lightingMode = mode;
@@ -51,7 +51,7 @@ ProfileRecord Lighting(int mode, int effect, uint32_t wheel, uint32_t logo, uint
     r.zoneColour[0] = wheel;
     r.zoneColour[3] = logo;
     r.pickerColour = picker;
-    return r;
+    page.LoadFromProfile(r);
 }
 
 } // namespace
@@ -72,24 +72,23 @@ int main(int argc, char **argv)
 
     // Colour references: red in the low byte.
     const uint32_t orange = 0x0080FF, violet = 0xE0308A, red = 0x0000FF;
-    page.LoadFromProfile(Lighting(kLightingSolidColor, 1, orange, orange, orange));
+    Show(page, kLightingSolidColor, 1, orange, orange, orange);
     SavePage(page, QStringLiteral("page_solid_color"));
 
-    page.LoadFromProfile(Lighting(kLightingColorShift, 1, orange, violet, red));
+    Show(page, kLightingColorShift, 1, orange, violet, red);
     for (int i = 0; i < 12; ++i)
         page.preview()->CycleTick();
     SavePage(page, QStringLiteral("page_color_shift"));
 
-    page.LoadFromProfile(
-        Lighting(kLightingSelect | kLightingWheelBit, 1, 0x40FF30, violet, 0x40FF30));
+    Show(page, kLightingSelect | kLightingWheelBit, 1, 0x40FF30, violet, 0x40FF30);
     page.OnTarget(CColorSettingsDlg::TargetZone0);
     SavePage(page, QStringLiteral("page_select_wheel"));
 
-    page.LoadFromProfile(Lighting(0, 0, orange, violet, red));
+    Show(page, 0, 0, orange, violet, red);
     SavePage(page, QStringLiteral("page_no_mode"));
 
     // Breathing half-way down: alpha 255 falling by 5 a tick.
-    page.LoadFromProfile(Lighting(kLightingSolidColor, 4, 0xFFC000, 0xFFC000, 0xFFC000));
+    Show(page, kLightingSolidColor, 4, 0xFFC000, 0xFFC000, 0xFFC000);
     for (int i = 0; i < 26; ++i)
         page.preview()->EffectTick();
     SavePage(page, QStringLiteral("page_breathing_half_way"));
