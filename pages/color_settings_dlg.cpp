@@ -247,9 +247,9 @@ CNexEdit *CColorSettingsDlg::edit(int id) const
 
 // ---- modes, zones, targets, effects -------------------------------------------
 
-void CColorSettingsDlg::Mark(const std::array<CNexButton *, 3> &group, CNexButton *marked)
+void CColorSettingsDlg::MarkMode(CNexButton *marked)
 {
-    for (CNexButton *b : group)
+    for (CNexButton *b : {select_, solid_, shift_})
         b->SetSelected(b == marked);
 }
 
@@ -280,7 +280,7 @@ void CColorSettingsDlg::StopColourCycle()
 
 void CColorSettingsDlg::OnSelect()
 {
-    Mark({select_, solid_, shift_}, select_);
+    MarkMode(select_);
     SetSelectMode(true);
     // A running cycle goes on unseen until a zone box is clicked.
     mouse_->SetLit(false, false);
@@ -290,7 +290,7 @@ void CColorSettingsDlg::OnSolidColor()
 {
     mouse_->SetLit(true, true);
     SetSelectMode(false);
-    Mark({select_, solid_, shift_}, solid_);
+    MarkMode(solid_);
     StopColourCycle();
 }
 
@@ -298,7 +298,7 @@ void CColorSettingsDlg::OnColorShift()
 {
     mouse_->SetLit(true, true);
     SetSelectMode(false);
-    Mark({select_, solid_, shift_}, shift_);
+    MarkMode(shift_);
     mouse_->SetColorCycle(true);
 }
 
@@ -507,7 +507,7 @@ void CColorSettingsDlg::SaveToProfile(ProfileRecord &record)
 
 void CColorSettingsDlg::LoadFromProfile(ProfileRecord &record)
 {
-    Mark({select_, solid_, shift_}, nullptr);
+    MarkMode(nullptr);
     MarkEffect(-1);
     // A cycle left running by the record shown before would otherwise go on
     // painting over the zones of a record that has none.
@@ -521,22 +521,22 @@ void CColorSettingsDlg::LoadFromProfile(ProfileRecord &record)
 
     const int mode = record.lightingMode;
     if ((mode & kLightingSolidColor) == kLightingSolidColor) {
-        Mark({select_, solid_, shift_}, solid_);
+        MarkMode(solid_);
         mouse_->SetLit(true, true);
     } else if (mode & kLightingShiftBit) {
         mouse_->SetLit(true, true);
-        Mark({select_, solid_, shift_}, shift_);
+        MarkMode(shift_);
         mouse_->SetColorCycle(true);
     } else if (mode & kLightingSelect) {
         const bool wheel = mode & kLightingWheelBit, logo = mode & kLightingLogoBit;
         SetSelectMode(true);
-        Mark({select_, solid_, shift_}, select_);
+        MarkMode(select_);
         wheel_->SetCheck(wheel);
         logo_->SetCheck(logo);
         mouse_->SetLit(wheel, logo);
         if (!wheel && !logo) {
             SetSelectMode(false);
-            Mark({select_, solid_, shift_}, nullptr);
+            MarkMode(nullptr);
         }
     } else {
         mouse_->SetLit(false, false); // no zone lights without a mode

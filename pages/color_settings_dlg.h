@@ -128,8 +128,8 @@ private:
     void build();
     void SetSelectMode(bool on);
     void StopColourCycle();
-    // Marks one button of a group and unmarks the others.
-    void Mark(const std::array<vela::ui::CNexButton *, 3> &group, vela::ui::CNexButton *marked);
+    // Marks one button of its group and unmarks the others (null: none).
+    void MarkMode(vela::ui::CNexButton *marked);
     void MarkEffect(int effect); // -1: none
     // The colour (red in the low byte) with the brightness alpha goes to the
     // zones the mode and the colour target allow.
