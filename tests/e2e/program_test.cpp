@@ -97,6 +97,18 @@ protected:
         }
         return {};
     }
+    // One xdotool step of a user, with a pause for the program to follow.
+    void step(const QStringList &args) const
+    {
+        bool ok = false;
+        xdotool(args, &ok);
+        ASSERT_TRUE(ok) << args.join(' ').toStdString();
+        QThread::msleep(150);
+    }
+    void clickAt(const QString &window, int x, int y) const
+    {
+        step({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
     void clickApply(const QString &window)
     {
         QThread::msleep(200); // mapped is not yet painted and taking input
@@ -176,23 +188,14 @@ TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
     const QString window = waitForWindow(kTitle);
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(200);
-    auto run = [&](const QStringList &args) {
-        bool ok = false;
-        xdotool(args, &ok);
-        ASSERT_TRUE(ok) << args.join(' ').toStdString();
-        QThread::msleep(150);
-    };
-    auto clickAt = [&](int x, int y) {
-        run({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-    };
-    run({"windowfocus", "--sync", window});
-    clickAt(705, 38);                          // the "Macro Settings" tab
-    clickAt(132, 442);                         // "New Macro"
-    run({"type", "--delay", "40", "Keys"});
-    run({"key", "Return"});
-    clickAt(656, 308);                         // "Start Record"
-    run({"type", "--delay", "40", "ab"});
-    clickAt(656, 308);                         // "Stop Record", in the same place
+    step({"windowfocus", "--sync", window});
+    clickAt(window, 705, 38);                          // the "Macro Settings" tab
+    clickAt(window, 132, 442);                         // "New Macro"
+    step({"type", "--delay", "40", "Keys"});
+    step({"key", "Return"});
+    clickAt(window, 656, 308);                         // "Start Record"
+    step({"type", "--delay", "40", "ab"});
+    clickAt(window, 656, 308);                         // "Stop Record", in the same place
     clickApply(window);
 
     const QString file = home.file("config/Kestra/VELAX/Macros/Keys.macro");
@@ -222,21 +225,12 @@ TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
     const QString window = waitForWindow(kTitle);
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(200);
-    auto run = [&](const QStringList &args) {
-        bool ok = false;
-        xdotool(args, &ok);
-        ASSERT_TRUE(ok) << args.join(' ').toStdString();
-        QThread::msleep(150);
-    };
-    auto clickAt = [&](int x, int y) {
-        run({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-    };
-    run({"windowfocus", "--sync", window});
-    clickAt(563, 38);  // the "Color Settings" tab
-    clickAt(103, 376); // "Solid Color"
-    clickAt(853, 417); // the hexadecimal field
-    run({"key", "ctrl+a"});
-    run({"type", "--delay", "40", "00ff00"});
+    step({"windowfocus", "--sync", window});
+    clickAt(window, 563, 38);  // the "Color Settings" tab
+    clickAt(window, 103, 376); // "Solid Color"
+    clickAt(window, 853, 417); // the hexadecimal field
+    step({"key", "ctrl+a"});
+    step({"type", "--delay", "40", "00ff00"});
     clickApply(window); // Apply at once: the field counts as the focus leaves it
 
     const QString file = home.file("config/Kestra/Vela PRO Software/Profiles/Default1.profile");
