@@ -1,5 +1,6 @@
-// The key hook, the window drag and the pointer move on a real X server (a private Xvfb), with
-// keys typed by xdotool: native key symbols, X11 auto-repeat, no window manager.
+// The key hook, the window drag and the pointer move on a real X server (a
+// private Xvfb), with keys typed by xdotool: native key symbols, X11
+// auto-repeat, no window manager.
 #include "platform/key_hook.h"
 #include "platform/pointer_position.h"
 #include "platform/window_ops.h"
@@ -123,8 +124,6 @@ TEST_F(X11Input, DragWithoutWindowManagerMovesTheWindow)
         << "system move: " << system << " at " << window_->pos().x() << "," << window_->pos().y();
 }
 
-} // namespace
-
 TEST_F(X11Input, ThePointerGoesWhereThePageSendsIt)
 {
     ASSERT_TRUE(vela::MovePointerTo({123, 145}));
@@ -139,3 +138,5 @@ TEST_F(X11Input, ThePointerGoesWhereThePageSendsIt)
         return at.contains(QLatin1String("X=123\n")) && at.contains(QLatin1String("Y=145\n"));
     }, 2000)) << where().toStdString();
 }
+
+} // namespace
