@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "pages/messages.h"
+#include "pages/mouse_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
 #include "platform/dialogs.h"
@@ -158,7 +159,11 @@ void CVELADlg::createPages()
         {PageMouse, WindowId::MouseSettings},
     };
     for (const auto &[index, id] : order) {
-        pages_[index] = new CProfilePageDlg(id, this);
+        // The Mouse Settings page lists the macros: the library is loaded by now.
+        if (index == PageMouse)
+            pages_[index] = new CMouseSettingsDlg(macros_, this);
+        else
+            pages_[index] = new CProfilePageDlg(id, this);
         if (index == PageMacro) {
             macros_.folderPath = services_.macroFolder;
             macros_.LoadMacroLibrary();
@@ -256,7 +261,8 @@ void CVELADlg::OnTab(int index)
     pageOps_->storeInto(slots_.currentRecord());
     pages_[index]->show();
     visiblePage_ = index;
-    // The Mouse Settings page rebuilds its macro menus here once it has them.
+    if (index == PageMouse)
+        static_cast<CMouseSettingsDlg *>(pages_[PageMouse])->RebuildMacroMenus();
 }
 
 void CVELADlg::OnSelectSlot(int k)
