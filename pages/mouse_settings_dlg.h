@@ -18,7 +18,6 @@ class CNexSliderCtrl3D;
 }
 
 // Control ids of the page.
-constexpr int IDC_FUNCTION1 = 1012;
 constexpr int IDC_FUNCTION8 = 1031; // created hidden, no behaviour
 constexpr int IDC_FUNCTION9 = 1038; // created hidden, no behaviour
 constexpr int IDC_RATE_125 = 1028;
