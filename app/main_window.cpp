@@ -4,6 +4,7 @@
 #include "pages/mouse_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
@@ -62,7 +63,7 @@ public:
             if (w_.pages_[i])
                 w_.pages_[i]->SaveToProfile(record);
     }
-    void show(const ProfileRecord &record) override
+    void show(ProfileRecord &record) override
     {
         for (int i : {PageMouse, PageSensor, PageColor})
             if (w_.pages_[i])
@@ -162,6 +163,8 @@ void CVELADlg::createPages()
         // The Mouse Settings page lists the macros: the library is loaded by now.
         if (index == PageMouse)
             pages_[index] = new CMouseSettingsDlg(macros_, this);
+        else if (index == PageSensor)
+            pages_[index] = new CSensorDlg(this, services_.device);
         else
             pages_[index] = new CProfilePageDlg(id, this);
         if (index == PageMacro) {

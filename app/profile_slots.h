@@ -16,7 +16,8 @@ class ProfilePages {
 public:
     virtual ~ProfilePages() = default;
     virtual void storeInto(ProfileRecord &record) = 0;
-    virtual void show(const ProfileRecord &record) = 0;
+    // Shows the record; a page may correct what it cannot show in it.
+    virtual void show(ProfileRecord &record) = 0;
 };
 
 // Profile menu entries.

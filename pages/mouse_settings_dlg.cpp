@@ -258,7 +258,7 @@ void CMouseSettingsDlg::SaveToProfile(ProfileRecord &record)
     record.accelerationIndex = static_cast<int16_t>(acceleration_->value(1));
 }
 
-void CMouseSettingsDlg::LoadFromProfile(const ProfileRecord &record)
+void CMouseSettingsDlg::LoadFromProfile(ProfileRecord &record)
 {
     RebuildMacroMenus();
     for (int k = 0; k < kFunctionButtons; ++k) {

@@ -63,7 +63,7 @@ public:
     CMouseSettingsDlg(MacroLibrary &library, QWidget *parent);
 
     void SaveToProfile(ProfileRecord &record) override;
-    void LoadFromProfile(const ProfileRecord &record) override;
+    void LoadFromProfile(ProfileRecord &record) override;
     // Refills every button's macro submenu from the library, in library
     // order, and gives macro buttons the current name of their macro. The
     // main window calls it each time the page's tab is chosen.

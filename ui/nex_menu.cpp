@@ -397,8 +397,12 @@ CNexComboButton::CNexComboButton(QWidget *parent, int id)
 {
     openTick_.setInterval(100);
     connect(&openTick_, &QTimer::timeout, this, [this] {
+        // Once the menu is seen closed the tick has nothing more to record
+        // until the menu opens again (which restarts it).
         if (menu_ && menu_->isVisible())
             lastSeenOpen_ = tick();
+        else
+            openTick_.stop();
     });
 }
 

@@ -155,6 +155,8 @@ public:
     bool updateText() const { return updateText_; }
     CNexMenu *menu() const { return menu_; }
     uint32_t lastSeenOpen() const { return lastSeenOpen_; }
+    // The 100 ms tick that notes the menu open; it runs only until it finds it closed.
+    bool menuTickRunning() const { return openTick_.isActive(); }
 
     void onSysCommand(int idOrCode, intptr_t value) override;
 

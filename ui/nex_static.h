@@ -33,6 +33,7 @@ public:
     void SetCentre(bool centreH);
     void SetShowText(bool show);
     int imageCount() const { return static_cast<int>(images_.size()); }
+    int imageIndex() const { return imageIndex_; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

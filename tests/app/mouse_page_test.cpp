@@ -9,6 +9,7 @@
 #include "device/wire.h"
 #include "pages/function_menu.h"
 #include "pages/mouse_settings_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "profile/onboard_image.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/in_process_mouse.h"
@@ -156,12 +157,11 @@ TEST_F(MouseTab, ApplyWritesThePagesPointerValuesAndTheSensorSpeedInOrder)
         {6, true, {"double-click 200", "speed 10", "wheel 6", "accel 4,8,1"}},
         {11, false, {"double-click 200", "speed 20", "wheel 6", "accel 0,0,0"}},
     };
-    CVELADlg &win = start(false);
-    Q_UNUSED(win);
+    start(false);
     page().doubleClickSlider()->SetValue(1, 1400);
     page().scrollSlider()->SetValue(1, 6);
     for (const auto &c : cases) {
-        current().pointerSpeed = uint8_t(c.pointerSpeed);
+        static_cast<CSensorDlg *>(w->page(PageSensor))->pointerSlider()->SetValue(1, c.pointerSpeed);
         if (c.accelerate != page().enableBox()->GetCheck())
             QTest::mouseClick(page().enableBox(), Qt::LeftButton);
         page().accelerationSlider()->SetValue(1, 2);

@@ -261,7 +261,8 @@ TEST_F(MousePage, LoadShowsKnownCodesAndLeavesTheButtonForOthers)
         record.buttons[4].function = c.function;
         record.buttons[4].param = c.param;
         record.buttonMacros[4].name = "Copied";
-        page->LoadFromProfile(ProfileRecord{});
+        ProfileRecord defaults;
+        page->LoadFromProfile(defaults);
         page->LoadFromProfile(record);
         EXPECT_EQ(button(4).text(), c.caption ? c.caption : "Back") << int(c.function);
         EXPECT_EQ(button(4).functionCode(), c.code) << int(c.function);
