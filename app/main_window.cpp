@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
 #include "pages/mouse_settings_dlg.h"
 #include "pages/pop_dlg.h"
@@ -154,24 +155,21 @@ void CVELADlg::buildControls()
 void CVELADlg::createPages()
 {
     // Creation order: Sensor, Color, Macro, Support, then Mouse Settings (shown).
-    const std::pair<int, WindowId> order[] = {
-        {PageSensor, WindowId::Sensor},   {PageColor, WindowId::ColorSettings},
-        {PageMacro, WindowId::MacroSettings}, {PageSupport, WindowId::Support},
-        {PageMouse, WindowId::MouseSettings},
-    };
-    for (const auto &[index, id] : order) {
-        // The Mouse Settings page lists the macros: the library is loaded by now.
-        if (index == PageMouse)
-            pages_[index] = new CMouseSettingsDlg(macros_, this);
-        else if (index == PageSensor)
-            pages_[index] = new CSensorDlg(this, services_.device);
-        else
-            pages_[index] = new CProfilePageDlg(id, this);
-        if (index == PageMacro) {
-            macros_.folderPath = services_.macroFolder;
-            macros_.LoadMacroLibrary();
-        }
-    }
+    pages_[PageSensor] = new CSensorDlg(this, services_.device);
+    pages_[PageColor] = new CProfilePageDlg(WindowId::ColorSettings, this);
+    // The page loads the library and becomes the one place that edits it.
+    auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
+    // A deleted macro may be assigned to a button: the buttons page stores and
+    // shows the profile again, dropping the assignment.
+    macroPage->SetMacroDeletedHandler([this] {
+        ProfileRecord &record = slots_.currentRecord();
+        pages_[PageMouse]->SaveToProfile(record);
+        pages_[PageMouse]->LoadFromProfile(record);
+    });
+    pages_[PageMacro] = macroPage;
+    pages_[PageSupport] = new CProfilePageDlg(WindowId::Support, this);
+    // The Mouse Settings page lists the macros: the library is loaded by now.
+    pages_[PageMouse] = new CMouseSettingsDlg(macros_, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
 }

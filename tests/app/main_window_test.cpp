@@ -1,6 +1,7 @@
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
 #include "app/main_window.h"
 #include "device/program_device.h"
+#include "pages/macro_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
 #include "pages/sensor_dlg.h"
@@ -9,6 +10,7 @@
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_key_hook.h"
 #include "tests/support/in_process_mouse.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
@@ -137,6 +139,23 @@ TEST_F(Shell, EscapeEnterCloseAndAltF4HideTheWindowButNotWhileRecording)
     QTest::keyClick(&win, Qt::Key_F4, Qt::AltModifier);
     win.close();
     EXPECT_TRUE(win.isVisible());
+}
+
+TEST_F(Shell, RecordingOnTheMacroPageKeepsTheWindowShown)
+{
+    vela::test::FakeKeyHook hook;
+    CVELADlg &win = start();
+    QTest::mouseClick(win.tab(PageMacro), Qt::LeftButton);
+    auto *macroPage = static_cast<CMacroSettingsDlg *>(win.page(PageMacro));
+    QTest::mouseClick(macroPage->button(IDC_START_RECORD), Qt::LeftButton);
+    ASSERT_TRUE(win.recording());
+    win.close();
+    QTest::keyClick(&win, Qt::Key_Escape);
+    EXPECT_TRUE(win.isVisible());
+    QTest::mouseClick(macroPage->button(IDC_STOP_RECORD), Qt::LeftButton);
+    EXPECT_FALSE(win.recording());
+    win.close();
+    EXPECT_FALSE(win.isVisible());
 }
 
 TEST_F(Shell, OnlyTheSurfaceAboveTheBottomStripDragsTheWindow)

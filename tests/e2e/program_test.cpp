@@ -1,12 +1,14 @@
 // The real program under a private X server, clicked with xdotool, against a
 // running vela-virtual-mouse.
 #include "app/profile_slots.h"
+#include "macro/macro_files.h"
 #include "profile/onboard_image.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -163,6 +165,54 @@ TEST_F(Program, ApplyWithNoMouseBringsUpAKestraBox)
     ASSERT_FALSE(window.isEmpty());
     clickApply(window);
     EXPECT_FALSE(waitForWindow("KESTRA").isEmpty());
+}
+
+TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
+{
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(200);
+    auto run = [&](const QStringList &args) {
+        bool ok = false;
+        xdotool(args, &ok);
+        ASSERT_TRUE(ok) << args.join(' ').toStdString();
+        QThread::msleep(150);
+    };
+    auto clickAt = [&](int x, int y) {
+        run({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    };
+    run({"windowfocus", "--sync", window});
+    clickAt(705, 38);                          // the "Macro Settings" tab
+    clickAt(132, 442);                         // "New Macro"
+    run({"type", "--delay", "40", "Keys"});
+    run({"key", "Return"});
+    clickAt(656, 308);                         // "Start Record"
+    run({"type", "--delay", "40", "ab"});
+    clickAt(656, 308);                         // "Stop Record", in the same place
+    clickApply(window);
+
+    const QString file = home.file("config/Kestra/VELAX/Macros/Keys.macro");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 8000 && !QFileInfo::exists(file))
+        QThread::msleep(100);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no macro file";
+    MacroSnapshot macro;
+    ASSERT_TRUE(DecodeMacroFile(f.readAll(), macro));
+    EXPECT_EQ(macro.name, "Keys");
+    EXPECT_EQ(macro.id, 16);
+    std::vector<std::pair<int, int>> keys;
+    for (const CEventItem &e : macro.events)
+        keys.emplace_back(e.code, e.upFlag);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{65, 0}, {65, 1}, {66, 0}, {66, 1}}));
+    for (const CEventItem &e : macro.events) {
+        EXPECT_EQ(e.kind, 1);
+        EXPECT_EQ(e.delay, 0) << "Record Delay is off";
+    }
 }
 
 } // namespace
