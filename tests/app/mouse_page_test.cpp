@@ -1,18 +1,22 @@
 // The Mouse Settings page inside the main window: choices made with real
 // clicks through the menus reach the record, the mouse's slot image and the
 // desktop's pointer settings; the macro submenus follow the library on every
-// visit of the tab.
+// visit of the tab, and a macro deleted on the Macro Settings page gives its
+// button back its factory function.
 #define QTEST_QPA_MOUSE_HANDLING // pointer moves reach the menus, as real input does
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "device/wire.h"
+#include "macro/macro_files.h"
 #include "pages/function_menu.h"
+#include "pages/macro_settings_dlg.h"
 #include "pages/mouse_settings_dlg.h"
 #include "pages/sensor_dlg.h"
 #include "profile/onboard_image.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/in_process_mouse.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
 #include "tests/support/recording_pointer_system.h"
@@ -143,6 +147,33 @@ TEST_F(MouseTab, ARenamedMacroShowsItsNewNameOnTheNextVisit)
     EXPECT_EQ(button.menu()->GetSubMenu(kMenuMacros)->items().at(0).text, "Hop");
     win.OnTab(PageSensor);
     EXPECT_EQ(current().buttonMacros[5].name, "Hop");
+}
+
+TEST_F(MouseTab, AMacroDeletedOnTheMacroPageTurnsItsButtonBack)
+{
+    // Two macros on disk; the Macro Settings page makes the last one current.
+    CMacro key(nullptr, {0, 0, 199, 197}, 0, QString());
+    key.AddEvent(1, 'R', 0, 0, 0);
+    const MacroLibrarySnapshot saved{dir.file("macros"),
+                                     {{16, "Jump", key.viewRect, key.events}, {17, "Run", key.viewRect, key.events}}};
+    ASSERT_TRUE(WriteMacroLibrary(saved).ok);
+    CVELADlg &win = start(false);
+    chooseWithClicks(4, kMenuMacros, 17);
+    QTest::mouseClick(win.tab(PageMacro), Qt::LeftButton);
+    ASSERT_EQ(current().buttons[4].function, FnMacro);
+    EXPECT_EQ(current().buttonMacros[4].name, "Run");
+
+    vela::test::ModalAnswer<CPopDlg> ok([](CPopDlg *p) { p->OnOK(); },
+                                        [](CPopDlg *p) { return p->kind() == POP_DELETE_MACRO; });
+    QTest::mouseClick(static_cast<CMacroSettingsDlg *>(win.page(PageMacro))->button(IDC_DELETE_MACRO), Qt::LeftButton);
+    ASSERT_TRUE(ok.acted());
+    EXPECT_EQ(current().buttons[4].function, FnBack);
+    EXPECT_EQ(current().buttons[4].param, 0);
+    QTest::mouseClick(win.tab(PageMouse), Qt::LeftButton);
+    EXPECT_EQ(page().functionButton(4)->text(), "Back");
+    const CNexMenu *macros = page().functionButton(4)->menu()->GetSubMenu(kMenuMacros);
+    ASSERT_EQ(macros->items().size(), 1u);
+    EXPECT_EQ(macros->items()[0].text, "Jump");
 }
 
 TEST_F(MouseTab, ApplyWritesThePagesPointerValuesAndTheSensorSpeedInOrder)
