@@ -150,9 +150,11 @@ void CMouseSettingsDlg::RebuildMacroMenus()
         for (CFunctionButton *button : functions_)
             button->AddSubItem(kMenuMacros, macro->id, macro->name);
     }
+    // The seven submenus hold the same names: measure them once.
+    const int width = functions_[0]->menu()->WidestText(kMenuMacros) + kMacroSubmenuExtraWidth;
     for (CFunctionButton *button : functions_) {
         CNexMenu *macros = button->menu()->GetSubMenu(kMenuMacros);
-        macros->resize(macros->WidestText(kMenuMacros) + kMacroSubmenuExtraWidth, kFunctionMenuRowHeight);
+        macros->resize(width, kFunctionMenuRowHeight);
         // A macro renamed on the Macro Settings page shows its new name.
         if (button->functionCode() == kMenuMacros)
             if (const MenuItem *item = macros->FindItem(button->parameter()))
