@@ -3,6 +3,7 @@
 #include "pages/color_settings_dlg.h"
 #include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
+#include "pages/mouse_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
 #include "pages/sensor_dlg.h"
@@ -171,7 +172,8 @@ void CVELADlg::createPages()
     });
     pages_[PageMacro] = macroPage;
     pages_[PageSupport] = new CProfilePageDlg(WindowId::Support, this);
-    pages_[PageMouse] = new CProfilePageDlg(WindowId::MouseSettings, this);
+    // The Mouse Settings page lists the macros: the library is loaded by now.
+    pages_[PageMouse] = new CMouseSettingsDlg(macros_, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
 }
@@ -264,7 +266,8 @@ void CVELADlg::OnTab(int index)
     pageOps_->storeInto(slots_.currentRecord());
     pages_[index]->show();
     visiblePage_ = index;
-    // The Mouse Settings page rebuilds its macro menus here once it has them.
+    if (index == PageMouse)
+        static_cast<CMouseSettingsDlg *>(pages_[PageMouse])->RebuildMacroMenus();
 }
 
 void CVELADlg::OnSelectSlot(int k)
