@@ -79,9 +79,6 @@ constexpr int kPickerDelayMs = 10;
 // Where "1" and "4" put the pointer: this far above the green field's top,
 // at its left edge, which lies inside the colour field.
 constexpr int kPointerAboveGreen = 115;
-// Skin ids of the single sliders' thumb and of its locked look.
-constexpr int kThumbSkin = 150;
-constexpr int kThumbLockedSkin = 151;
 
 constexpr std::array<int, 4> kEffectIds = {IDC_COLOR_EFFECT_SOLID, IDC_COLOR_EFFECT_BLINKING,
                                            IDC_COLOR_EFFECT_PULSATING, IDC_COLOR_EFFECT_BREATHING};
@@ -189,9 +186,7 @@ void CColorSettingsDlg::build()
     const skin::Control &bright = layout(IDC_COLOR_BRIGHTNESS);
     brightness_ = new CNexSliderCtrl3D(this, bright.id);
     brightness_->setGeometry(bright.rect);
-    const QImage thumb = SkinLookup(kThumbSkin, 0);
-    brightness_->SetImages(skin::controlImage(bright, LookNormal),
-                           {thumb, thumb, thumb, thumb, SkinLookup(kThumbLockedSkin, 0)});
+    brightness_->SetImages(skin::controlImage(bright, LookNormal), SingleSliderThumbs());
     brightness_->SetThumbCount(1);
     brightness_->SetRange(1, 5);
     brightness_->SetStep(1);
