@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "pages/color_settings_dlg.h"
 #include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
 #include "pages/mouse_settings_dlg.h"
@@ -156,7 +157,10 @@ void CVELADlg::createPages()
 {
     // Creation order: Sensor, Color, Macro, Support, then Mouse Settings (shown).
     pages_[PageSensor] = new CSensorDlg(this, services_.device);
-    pages_[PageColor] = new CProfilePageDlg(WindowId::ColorSettings, this);
+    auto *color = new CColorSettingsDlg(this);
+    // Enter on the page stores it into the record being edited.
+    color->SetCurrentRecord([this] { return &slots_.currentRecord(); });
+    pages_[PageColor] = color;
     // The page loads the library and becomes the one place that edits it.
     auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
     // A deleted macro may be assigned to a button: the buttons page stores and

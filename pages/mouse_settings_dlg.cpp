@@ -15,19 +15,6 @@ using skin::WindowId;
 
 namespace {
 
-// Thumb images of the single-value sliders: the normal thumb, and the one a
-// locked slider draws (its image 5).
-constexpr int kSkinThumb = 150;
-constexpr int kSkinThumbLocked = 151;
-
-std::array<QImage, 5> SliderThumbs()
-{
-    const QImage normal = SkinLookup(kSkinThumb, 0);
-    // Images 2-4 are never drawn with one thumb, but image 3's height
-    // centres the thumb on the track.
-    return {normal, normal, normal, normal, SkinLookup(kSkinThumbLocked, 0)};
-}
-
 // A button stores a macro id in 16 bits, and ids below 16 are the fixed
 // entries' own: a macro outside that range cannot be given to a button.
 bool AssignableMacroId(int32_t id)
@@ -124,7 +111,7 @@ CNexSliderCtrl3D *CMouseSettingsDlg::makeSlider(int id, int min, int max, int st
     const skin::Control &c = LayoutControl(WindowId::MouseSettings, id);
     auto *slider = new CNexSliderCtrl3D(this, id);
     slider->setGeometry(c.rect);
-    slider->SetImages(skin::controlImage(c, 0), SliderThumbs());
+    slider->SetImages(skin::controlImage(c, 0), SingleSliderThumbs());
     slider->SetRange(min, max);
     slider->SetStep(step);
     slider->SetThumbCount(1);
@@ -136,7 +123,7 @@ void CMouseSettingsDlg::lockAcceleration(bool locked)
 {
     // A locked slider ignores the mouse; its track takes the dimmed look too.
     const skin::Control &c = LayoutControl(WindowId::MouseSettings, IDC_ACCELERATION);
-    acceleration_->SetImages(skin::controlImage(c, locked ? LookDisabled : LookNormal), SliderThumbs());
+    acceleration_->SetImages(skin::controlImage(c, locked ? LookDisabled : LookNormal), SingleSliderThumbs());
     acceleration_->SetLook(locked ? LookLocked : LookNormal);
 }
 
