@@ -129,6 +129,21 @@ TEST_F(Ctl, ApplyNamesTheButtonsWhoseMacrosDoNotFit)
     EXPECT_EQ(mouse.ctl({"log"}), "") << "refused before the mouse is touched";
 }
 
+TEST_F(Ctl, ShowPrintsAProfileFileForScripts)
+{
+    const QString golden = QStringLiteral(VELA_TEST_DATA "/sniper.profile");
+    const CtlRun json = ctl({"show", golden, "--json"});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    EXPECT_EQ(json.out.toUtf8(), vela::test::readFile(QStringLiteral(VELA_TEST_DATA "/sniper.json")));
+
+    const CtlRun text = ctl({"show", golden});
+    ASSERT_EQ(text.code, 0);
+    for (const char *line : {"  button 4: key \"A\"\n", "  button 5: macro \"Burst\", 4 events\n",
+                             "  button 6: Dpi roll\n", "polling rate: 500 Hz\n", "  stage 3: 1600 dpi\n",
+                             "  logo: #0080FF\n", "  dpi indicator: #00FFFF (off)\n"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(line))) << line << text.out.toStdString();
+}
+
 TEST_F(Ctl, WatchPrintsADpiStageEventUntilInterrupted)
 {
     mouse.ctl({"input", "01", "02", "02"});
@@ -151,6 +166,7 @@ TEST_F(Ctl, ExitStatusesTellAMissingMouseFromBadInput)
     vela::test::writeFile(home.file("foreign.profile"), "PK\x03\x04 zip");
     vela::test::writeFile(home.file("fw.bin"), QByteArray(2048, '\x01'));
     ASSERT_TRUE(SaveProfile(sample(), home.file("good.profile")));
+    vela::test::writeFile(home.file("short.profile"), vela::test::readFile(home.file("good.profile")).left(200));
     const QString noMouse = home.file("no-mouse.sock");
     const struct {
         QStringList args;
@@ -162,6 +178,8 @@ TEST_F(Ctl, ExitStatusesTellAMissingMouseFromBadInput)
         {{"slot", "2"}, noMouse, 1, "No Vela PRO mouse was found"},
         {{"apply", home.file("good.profile"), "--slot", "1"}, noMouse, 1, "No Vela PRO mouse was found"},
         {{"apply", home.file("foreign.profile"), "--slot", "1"}, {}, 2, "not a Vela PRO profile file"},
+        {{"show", home.file("foreign.profile")}, {}, 2, "not a Vela PRO profile file"},
+        {{"show", home.file("short.profile"), "--json"}, {}, 2, "ends before all of its settings"},
         {{"apply", home.file("none.profile"), "--slot", "1"}, {}, 2, "does not exist"},
         {{"apply", home.file("good.profile")}, {}, 2, "needs --slot"},
         {{"apply", home.file("good.profile"), "--slot", "0"}, {}, 2, "slots are 1 to 5"},
