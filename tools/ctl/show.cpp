@@ -75,10 +75,10 @@ QString effectText(int32_t effect)
 // the macro the button names (the on-board image's rule), at most 128.
 int macroEvents(const ProfileRecord &r, const ButtonAssignment &a)
 {
-    const ButtonMacro &m = r.buttonMacros[a.buttonIndex < kButtonCount ? a.buttonIndex : 0];
-    if (a.buttonIndex >= kButtonCount || m.macroId != a.param)
+    if (a.buttonIndex >= kButtonCount)
         return 0;
-    return int(std::min(m.events.size(), kMaxMacroEvents));
+    const ButtonMacro &m = r.buttonMacros[a.buttonIndex];
+    return m.macroId == a.param ? int(std::min(m.events.size(), kMaxMacroEvents)) : 0;
 }
 
 struct ButtonView {
