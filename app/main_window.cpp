@@ -34,7 +34,7 @@ constexpr int kSlotMenuWidth = 158;
 ShellServices WithDefaults(ShellServices s)
 {
     if (s.profileFolder.isEmpty())
-        s.profileFolder = appDataFolder() + QStringLiteral("/Kestra/Vela PRO Software");
+        s.profileFolder = DefaultProfileFolder();
     if (s.macroFolder.isEmpty())
         s.macroFolder = appDataFolder() + QStringLiteral("/Kestra/VELAX/Macros");
     if (s.exportFolder.isEmpty()) {
