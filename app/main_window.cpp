@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/vela_app.h"
+#include "pages/color_settings_dlg.h"
 #include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
+#include "pages/mouse_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
 #include "pages/sensor_dlg.h"
@@ -35,7 +37,7 @@ constexpr int kSlotMenuWidth = 158;
 ShellServices WithDefaults(ShellServices s)
 {
     if (s.profileFolder.isEmpty())
-        s.profileFolder = appDataFolder() + QStringLiteral("/Kestra/Vela PRO Software");
+        s.profileFolder = DefaultProfileFolder();
     if (s.macroFolder.isEmpty())
         s.macroFolder = appDataFolder() + QStringLiteral("/Kestra/VELAX/Macros");
     if (s.exportFolder.isEmpty()) {
@@ -195,7 +197,10 @@ void CVELADlg::createPages()
 {
     // Creation order: Sensor, Color, Macro, Support, then Mouse Settings (shown).
     pages_[PageSensor] = new CSensorDlg(this, services_.device);
-    pages_[PageColor] = new CProfilePageDlg(WindowId::ColorSettings, this);
+    auto *color = new CColorSettingsDlg(this);
+    // Enter on the page stores it into the record being edited.
+    color->SetCurrentRecord([this] { return &slots_.currentRecord(); });
+    pages_[PageColor] = color;
     // The page loads the library and becomes the one place that edits it.
     auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
     // A deleted macro may be assigned to a button: the buttons page stores and
@@ -207,7 +212,8 @@ void CVELADlg::createPages()
     });
     pages_[PageMacro] = macroPage;
     pages_[PageSupport] = new CSupportDlg({session_, services_.updaterFolder, {}}, this);
-    pages_[PageMouse] = new CProfilePageDlg(WindowId::MouseSettings, this);
+    // The Mouse Settings page lists the macros: the library is loaded by now.
+    pages_[PageMouse] = new CMouseSettingsDlg(macros_, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
 }
@@ -327,7 +333,8 @@ void CVELADlg::OnTab(int index)
     pageOps_->storeInto(slots_.currentRecord());
     pages_[index]->show();
     visiblePage_ = index;
-    // The Mouse Settings page rebuilds its macro menus here once it has them.
+    if (index == PageMouse)
+        static_cast<CMouseSettingsDlg *>(pages_[PageMouse])->RebuildMacroMenus();
 }
 
 void CVELADlg::OnSelectSlot(int k)

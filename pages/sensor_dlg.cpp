@@ -23,10 +23,7 @@ namespace {
 constexpr int kDefaultStages[5] = {400, 800, 1600, 3200, 19000};
 constexpr int kStepsMenuWidth = 30;
 constexpr int kSurfaceBands = 11;
-// Skin ids of the slider thumbs: the plain thumb and its locked look, and
-// the numbered thumbs of the DPI stages (152 + stage - 1).
-constexpr int kThumbSkin = 150;
-constexpr int kThumbLockedSkin = 151;
+// Skin id of the numbered thumbs of the DPI stages (152 + stage - 1).
 constexpr int kStageThumbSkin = 152;
 
 // The leading decimal number of a text as C's atoi reads it (no digits: 0),
@@ -65,8 +62,7 @@ void CSensorDlg::build()
     const skin::Control &pointer = LayoutControl(WindowId::Sensor, IDC_POINTER_SPEED);
     pointer_ = new CNexSliderCtrl3D(this, IDC_POINTER_SPEED);
     pointer_->setGeometry(pointer.rect);
-    const QImage thumb = SkinLookup(kThumbSkin, 0);
-    pointer_->SetImages(skin::controlImage(pointer, 0), {thumb, thumb, thumb, thumb, SkinLookup(kThumbLockedSkin, 0)});
+    pointer_->SetImages(skin::controlImage(pointer, 0), SingleSliderThumbs());
     pointer_->SetRange(1, 11);
     pointer_->SetStep(1);
     pointer_->SetThumbCount(1);
