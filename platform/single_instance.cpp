@@ -122,7 +122,7 @@ bool WindowBeacon::listening() const
 
 bool WindowBeacon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window_ && event->type() == QEvent::WindowTitleChange && alias_.isEmpty())
+    if (watched == window_ && event->type() == QEvent::WindowTitleChange)
         listenForTitle();
     return false;
 }
