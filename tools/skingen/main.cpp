@@ -8,6 +8,7 @@
 #include "skin/skin_catalogue.h"
 #include "skin/skin_layout.h"
 #include "tools/skingen/art.h"
+#include "tools/skingen/icon.h"
 #include "tools/skingen/pictures.h"
 #include "tools/skingen/sheets.h"
 
@@ -162,6 +163,10 @@ int generate(const QString &folder)
             std::fprintf(stderr, "vela-skingen: cannot write %s\n", qPrintable(name));
             ++failures;
         }
+    if (!write(folder + u'/' + vela::kProgramIconName.toString(), skingen::programIcon())) {
+        std::fprintf(stderr, "vela-skingen: cannot write the program icon\n");
+        ++failures;
+    }
     return failures ? 1 : 0;
 }
 
