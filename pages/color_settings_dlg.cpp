@@ -169,7 +169,10 @@ void CColorSettingsDlg::build()
     const skin::Control &preview = layout(IDC_COLOR_PREVIEW);
     mouse_ = new CNexMouseStatic(this, preview.id);
     mouse_->setGeometry(preview.rect);
-    mouse_->SetPicture(SkinLookup(preview.skinId, 0));
+    // Decoding the picture takes milliseconds: it waits for the page's first
+    // show, like the background. A missing file is reported now, as at start.
+    if (!SkinImagePresent(preview.skinId))
+        SkinLookup(preview.skinId, 0);
 
     // Hidden, and without a use on this page.
     AddHidden<CNexButton>(this, 1027);                // "ON"
@@ -221,6 +224,15 @@ void CColorSettingsDlg::build()
         child->setCursor(Qt::ArrowCursor);
         child->installEventFilter(this);
     }
+}
+
+void CColorSettingsDlg::showEvent(QShowEvent *e)
+{
+    if (!previewPictureSet_) {
+        previewPictureSet_ = true;
+        mouse_->SetPicture(SkinLookup(LayoutControl(WindowId::ColorSettings, IDC_COLOR_PREVIEW).skinId, 0));
+    }
+    CProfilePageDlg::showEvent(e);
 }
 
 CNexButton *CColorSettingsDlg::button(int id) const

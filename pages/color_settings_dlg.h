@@ -123,6 +123,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void build();
@@ -157,6 +158,7 @@ private:
     bool selectMode_ = false;
     bool pickerPending_ = false;
     bool settingPicker_ = false;
+    bool previewPictureSet_ = false;
     std::array<QString, 3> lastTexts_;
     QTimer fieldsTimer_, pickerTimer_;
     std::function<ProfileRecord *()> currentRecord_;
