@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -504,12 +505,51 @@ SkinCatalogue::SkinCatalogue(QString folder)
 {
 }
 
-SkinCatalogue::~SkinCatalogue() = default;
+SkinCatalogue::~SkinCatalogue()
+{
+    if (loader_.joinable())
+        loader_.join();
+}
 
 void SkinCatalogue::load()
 {
+    if (loader_.joinable()) {
+        loader_.join();
+        for (int i = 0; i < kSkinFileCount; ++i)
+            if (entries_[i].held())
+                scheduleRelease();
+        return;
+    }
     if (loaded_.exchange(true))
         return;
+    openFiles();
+}
+
+void SkinCatalogue::loadAhead(std::initializer_list<int> wholeSkinIds)
+{
+    if (loaded_.exchange(true))
+        return;
+    std::vector<int> files;
+    for (int id : wholeSkinIds) {
+        const SkinSource source = skinSource(id, 0);
+        if (source.kind == SkinKind::Copy || source.kind == SkinKind::Shared)
+            files.push_back(source.file);
+    }
+    try {
+        loader_ = std::thread([this, files] {
+            openFiles();
+            // Only this thread touches the entries until load() has joined it.
+            for (int file : files)
+                if (prepare(entries_[file]) && entries_[file].whole.isNull())
+                    entries_[file].whole = wholeBmp24(entries_[file]);
+        });
+    } catch (const std::system_error &) {
+        openFiles(); // no thread to be had: loaded here, the images on demand
+    }
+}
+
+void SkinCatalogue::openFiles()
+{
     QString folder = folder_.isEmpty() ? skinFolder() : folder_;
     if (!folder.endsWith(u'/'))
         folder += u'/';
@@ -527,23 +567,32 @@ void SkinCatalogue::load()
     }
 }
 
+bool SkinCatalogue::prepare(Entry &entry)
+{
+    if (entry.fd < 0 || entry.broken)
+        return false;
+    if (entry.held() || entry.mapBmp24())
+        return true;
+    entry.whole = entry.decode();
+    entry.broken = entry.whole.isNull();
+    return !entry.broken;
+}
+
+QImage SkinCatalogue::wholeBmp24(const Entry &entry)
+{
+    return cutBmp24(entry.map, entry.bmp, QRect(0, 0, entry.bmp.width, entry.bmp.height));
+}
+
 SkinCatalogue::Entry *SkinCatalogue::ready(int index)
 {
-    if (!isLoaded())
+    if (!isLoaded() || loader_.joinable())
         load();
     Entry &entry = entries_[index];
-    if (entry.fd < 0 || entry.broken)
+    const bool held = entry.held();
+    if (!prepare(entry))
         return nullptr;
-    if (entry.held())
-        return &entry;
-    if (!entry.mapBmp24()) {
-        entry.whole = entry.decode();
-        if (entry.whole.isNull()) {
-            entry.broken = true;
-            return nullptr;
-        }
-    }
-    scheduleRelease();
+    if (!held)
+        scheduleRelease();
     return &entry;
 }
 
@@ -574,7 +623,7 @@ QImage SkinCatalogue::image(int index)
     if (!entry)
         return {};
     if (entry->whole.isNull())
-        entry->whole = cutBmp24(entry->map, entry->bmp, QRect(0, 0, entry->bmp.width, entry->bmp.height));
+        entry->whole = wholeBmp24(*entry);
     return entry->whole;
 }
 
@@ -582,7 +631,7 @@ bool SkinCatalogue::available(int index)
 {
     if (index < 0 || index >= kSkinFileCount)
         return false;
-    if (!isLoaded())
+    if (!isLoaded() || loader_.joinable())
         load();
     Entry &entry = entries_[index];
     if (entry.fd < 0 || entry.broken)

@@ -17,8 +17,10 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
+#include <thread>
 
 namespace vela {
 
@@ -135,6 +137,12 @@ public:
     // nothing.
     void load();
     bool isLoaded() const { return loaded_.load(); }
+    // Loads on a thread of its own, and decodes meanwhile the whole images of
+    // `wholeSkinIds` (the backgrounds the first window shows): for the time
+    // the application object spends connecting to the display. The first use
+    // of the catalogue, or load(), waits for it. Does nothing once loading
+    // has begun.
+    void loadAhead(std::initializer_list<int> wholeSkinIds);
 
     // Skin lookup: loads the skins if not yet loaded, then serves the id by the
     // id table. A cut is the rectangle from column left to right - 1 and row top
@@ -166,6 +174,10 @@ public:
 
 private:
     struct Entry;
+    void openFiles();
+    // Maps or decodes the entry; false when missing or undecodable.
+    static bool prepare(Entry &entry);
+    static QImage wholeBmp24(const Entry &entry);
     // The entry ready to be read (mapped or decoded), or null when missing or
     // undecodable.
     Entry *ready(int index);
@@ -174,6 +186,7 @@ private:
 
     QString folder_;
     std::atomic<bool> loaded_{false};
+    std::thread loader_;
     std::unique_ptr<Entry[]> entries_;
     // Context of the queued release; gone with the catalogue, so is the call.
     std::unique_ptr<QObject> releaser_;

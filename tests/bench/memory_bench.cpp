@@ -1,11 +1,12 @@
 // Resident memory of the program once started (every page created, the
 // device session done with its start-up queries) next to an empty frameless
-// 1024 x 576 Qt window in the same run, under a private Xvfb with the
-// virtual mouse attached. The program is measured again after each of its
-// five tabs has been shown once (xdotool clicks), which gives every page its
-// background.
+// 1024 x 576 Qt window in the same run, under a private Xvfb and session
+// bus with the virtual mouse attached. The program is measured again after
+// each of its five tabs has been shown once (xdotool clicks), which gives
+// every page its background.
 //
-//   bench_memory [RUNS]   (default 3; prints the medians and their ratio)
+//   bench_memory [RUNS] [PROGRAM]   (default 3 runs of the build's program;
+//                                    prints the medians and their ratios)
 #include "tests/bench/x_program.h"
 
 #include <cstdio>
@@ -68,18 +69,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the virtual mouse did not start\n");
         return 1;
     }
+    const vela::bench::SessionBus bus;
     Samples empty, started, visited;
     for (int i = 0; i < runs; ++i) {
         {
-            XProgram p(xvfb.display(), mouse.socketPath());
+            XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
             if (p.startAndWait(QStringLiteral(VELA_TESTS_DIR "/bench_empty_window"), {vela::bench::kEmptyTitle},
                                vela::bench::kEmptyTitle) < 0)
                 return 1;
             Settle();
             empty.add(ResidentKiB(p.pid()));
         }
-        XProgram p(xvfb.display(), mouse.socketPath());
-        if (p.startAndWait(bin + QStringLiteral("/vela-pro-software"), {}, vela::bench::kProgramTitle) < 0)
+        XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
+        const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
+        if (p.startAndWait(vela, {}, vela::bench::kProgramTitle) < 0)
             return 1;
         Settle();
         started.add(ResidentKiB(p.pid()));

@@ -1,10 +1,11 @@
 // Start-up of the program, from process start to its main window mapped,
 // next to an empty frameless 1024 x 576 Qt window measured the same way in the
-// same run, under a private Xvfb with the virtual mouse running: once with
-// the mouse unplugged and once attached (the device session asks it, but
-// nothing at start may wait for it).
+// same run, under a private Xvfb and session bus with the virtual mouse
+// running: once with the mouse unplugged and once attached (the device
+// session asks it, but nothing at start may wait for it).
 //
-//   bench_startup [RUNS]   (default 9; prints the medians and their ratios)
+//   bench_startup [RUNS] [PROGRAM]   (default 9 runs of the build's program;
+//                                     prints the medians and their ratios)
 //
 // "Mapped" is seen by polling the X server every millisecond from here, the
 // same way for both programs. Wall time is what the user waits; the CPU time
@@ -52,12 +53,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the virtual mouse did not start\n");
         return 1;
     }
+    const vela::bench::SessionBus bus;
     const auto run = [&](Figures &f, const QString &program, const QStringList &args, const QString &title) {
-        XProgram p(xvfb.display(), mouse.socketPath());
+        XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
         f.add(p, p.startAndWait(program, args, title));
     };
     const QString emptyWindow = QStringLiteral(VELA_TESTS_DIR "/bench_empty_window");
-    const QString vela = bin + QStringLiteral("/vela-pro-software");
+    const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
     Figures empty, unplugged, attached;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so all three see the same machine load.

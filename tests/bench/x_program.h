@@ -97,11 +97,43 @@ inline Resident ResidentKiB(qint64 pid)
     return r;
 }
 
+// A private session bus, as a desktop has one: without it Qt tries to launch
+// one (a fork and exec) the first time a widget reports to accessibility,
+// which would weigh on one program's start and not on another's. Empty
+// address when dbus-daemon is missing.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
+            address_ = QString::fromUtf8(daemon_.readLine().trimmed());
+    }
+    ~SessionBus()
+    {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) {
+            daemon_.kill();
+            daemon_.waitForFinished(5000);
+        }
+    }
+    SessionBus(const SessionBus &) = delete;
+    SessionBus &operator=(const SessionBus &) = delete;
+
+    const QString &address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
 // One run of a program on the display: started with a fresh home, its
 // window waited for.
 class XProgram {
 public:
-    XProgram(const std::string &display, const QString &mouseSocket) : display_(display)
+    XProgram(const std::string &display, const QString &mouseSocket, const QString &sessionBus = {})
+        : display_(display)
     {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("DISPLAY", QString::fromStdString(display));
@@ -112,6 +144,10 @@ public:
         env_.insert("VELA_VIRTUAL_MOUSE", mouseSocket);
         env_.insert("GSETTINGS_BACKEND", "memory");
         env_.remove("XDG_CURRENT_DESKTOP");
+        if (sessionBus.isEmpty())
+            env_.remove("DBUS_SESSION_BUS_ADDRESS");
+        else
+            env_.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
     }
     ~XProgram()
     {
