@@ -318,6 +318,26 @@ TEST_F(SkinFolder, LetsGoOfWhatItReadOnceTheEventLoopRuns)
     EXPECT_EQ(skins.lookup(5, 0, 0, 0, 4, 4), cut);
 }
 
+// Loading ahead (on a thread while the program starts) serves the same
+// images and the same failures as loading on first use.
+TEST_F(SkinFolder, LoadingAheadServesWhatLoadingOnFirstUseServes)
+{
+    ASSERT_TRUE(QFile::remove(dir.file("Main_Over.bmp")));
+    SkinCatalogue ahead(dir.path()), onUse(dir.path());
+    Failures aheadFailures, onUseFailures;
+    ahead.setFailureHandler(aheadFailures.handler());
+    onUse.setFailureHandler(onUseFailures.handler());
+    ahead.loadAhead({0, 22, 87, 5});
+    EXPECT_TRUE(ahead.isLoaded());
+    for (auto [id, state] : {std::pair{0, 0}, {22, 0}, {87, 0}, {5, 0}, {5, 1}, {30, 2}}) {
+        EXPECT_EQ(ahead.lookup(id, state, 1, 2, 9, 7), onUse.lookup(id, state, 1, 2, 9, 7)) << id << "/" << state;
+        EXPECT_EQ(aheadFailures.count, onUseFailures.count) << id << "/" << state;
+    }
+    EXPECT_EQ(aheadFailures.count, 1) << "Main_Over.bmp is missing";
+    ahead.loadAhead({1});
+    EXPECT_TRUE(ahead.lookup(1, 1, 0, 0, 4, 4).isNull()) << "loading happens once";
+}
+
 TEST(SkinFailure, TheDefaultHandlerMakesAQuitRequestWithoutBlocking)
 {
     int argc = 1;
