@@ -93,9 +93,10 @@ public:
     void OnTarget(ColourTarget target);
     void OnEffect(int effect); // 0 solid, 1 blinking, 2 pulsating, 3 breathing
 
-    // Colour entry from the fields: the step of the 100 ms timer, which runs
-    // only while a colour field has the focus, and once more when the focus
-    // leaves one (so a colour typed just before a click is not lost).
+    // Colour entry from the fields: the step of the 100 ms single shot armed
+    // when a field's text changes while a colour field has the focus, and
+    // once more when the focus leaves one (so a colour typed just before a
+    // click is not lost).
     void EnterFromFields(QWidget *focusedField);
     // Colour entry from the picker: the step of the 10 ms single shot armed
     // by a picker notification.
