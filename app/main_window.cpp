@@ -1,8 +1,12 @@
 #include "app/main_window.h"
 
+#include "pages/color_settings_dlg.h"
+#include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
+#include "pages/mouse_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
@@ -30,7 +34,7 @@ constexpr int kSlotMenuWidth = 158;
 ShellServices WithDefaults(ShellServices s)
 {
     if (s.profileFolder.isEmpty())
-        s.profileFolder = appDataFolder() + QStringLiteral("/Kestra/Vela PRO Software");
+        s.profileFolder = DefaultProfileFolder();
     if (s.macroFolder.isEmpty())
         s.macroFolder = appDataFolder() + QStringLiteral("/Kestra/VELAX/Macros");
     if (s.exportFolder.isEmpty()) {
@@ -61,7 +65,7 @@ public:
             if (w_.pages_[i])
                 w_.pages_[i]->SaveToProfile(record);
     }
-    void show(const ProfileRecord &record) override
+    void show(ProfileRecord &record) override
     {
         for (int i : {PageMouse, PageSensor, PageColor})
             if (w_.pages_[i])
@@ -152,18 +156,24 @@ void CVELADlg::buildControls()
 void CVELADlg::createPages()
 {
     // Creation order: Sensor, Color, Macro, Support, then Mouse Settings (shown).
-    const std::pair<int, WindowId> order[] = {
-        {PageSensor, WindowId::Sensor},   {PageColor, WindowId::ColorSettings},
-        {PageMacro, WindowId::MacroSettings}, {PageSupport, WindowId::Support},
-        {PageMouse, WindowId::MouseSettings},
-    };
-    for (const auto &[index, id] : order) {
-        pages_[index] = new CProfilePageDlg(id, this);
-        if (index == PageMacro) {
-            macros_.folderPath = services_.macroFolder;
-            macros_.LoadMacroLibrary();
-        }
-    }
+    pages_[PageSensor] = new CSensorDlg(this, services_.device);
+    auto *color = new CColorSettingsDlg(this);
+    // Enter on the page stores it into the record being edited.
+    color->SetCurrentRecord([this] { return &slots_.currentRecord(); });
+    pages_[PageColor] = color;
+    // The page loads the library and becomes the one place that edits it.
+    auto *macroPage = new CMacroSettingsDlg(macros_, services_.macroFolder, this);
+    // A deleted macro may be assigned to a button: the buttons page stores and
+    // shows the profile again, dropping the assignment.
+    macroPage->SetMacroDeletedHandler([this] {
+        ProfileRecord &record = slots_.currentRecord();
+        pages_[PageMouse]->SaveToProfile(record);
+        pages_[PageMouse]->LoadFromProfile(record);
+    });
+    pages_[PageMacro] = macroPage;
+    pages_[PageSupport] = new CProfilePageDlg(WindowId::Support, this);
+    // The Mouse Settings page lists the macros: the library is loaded by now.
+    pages_[PageMouse] = new CMouseSettingsDlg(macros_, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
 }
@@ -256,7 +266,8 @@ void CVELADlg::OnTab(int index)
     pageOps_->storeInto(slots_.currentRecord());
     pages_[index]->show();
     visiblePage_ = index;
-    // The Mouse Settings page rebuilds its macro menus here once it has them.
+    if (index == PageMouse)
+        static_cast<CMouseSettingsDlg *>(pages_[PageMouse])->RebuildMacroMenus();
 }
 
 void CVELADlg::OnSelectSlot(int k)

@@ -86,7 +86,8 @@ public:
     void OnApply();
     void ShowRequest();
 
-    // The window hides on close, Escape and Enter unless a macro is recording.
+    // The window hides on close, Escape and Enter unless a macro is recording
+    // (the Macro Settings page keeps that flag in the library).
     void SetRecording(bool on) { macros_.recording = on; }
     bool recording() const { return macros_.recording; }
 

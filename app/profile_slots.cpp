@@ -7,9 +7,7 @@ ProfileSlots::ProfileSlots(const QString &profileFolder)
 {
     for (int k = 0; k < kSlotCount; ++k) {
         ProfileRecord &r = records[k];
-        r.slotIndex = static_cast<uint8_t>(k);
-        r.name = defaultName(k);
-        r.filePath = profileFolder + QStringLiteral("/Profiles/Default%1.profile").arg(k + 1);
+        r = SlotRecord(profileFolder, k);
         LoadProfile(r, r.filePath); // a missing or unreadable file keeps the defaults
     }
 }

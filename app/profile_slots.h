@@ -3,12 +3,13 @@
 // files, which slot the pages edit (current) and which was last written to
 // the mouse (applied). No widgets here; the main window shows this state.
 #include "profile/profile_record.h"
+#include "profile/slot_files.h"
 
 #include <QString>
 
 #include <array>
 
-constexpr int kSlotCount = 5;
+constexpr int kSlotCount = kProfileSlotCount;
 
 // What the slots need of the three profile pages (Mouse Settings, Sensor,
 // Color Settings, always in that order).
@@ -16,7 +17,8 @@ class ProfilePages {
 public:
     virtual ~ProfilePages() = default;
     virtual void storeInto(ProfileRecord &record) = 0;
-    virtual void show(const ProfileRecord &record) = 0;
+    // Shows the record; a page may correct what it cannot show in it.
+    virtual void show(ProfileRecord &record) = 0;
 };
 
 // Profile menu entries.
@@ -62,6 +64,6 @@ public:
     // enabled, slot 1 current. The marked button and the applied slot stay.
     void resetAll();
 
-    static QString defaultName(int k) { return QStringLiteral("Profile%1").arg(k + 1); }
+    static QString defaultName(int k) { return SlotDefaultName(k); }
 };
 

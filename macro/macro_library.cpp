@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+void MacroLibrary::SetOwner(MacroOwner *owner)
+{
+    owner_ = owner;
+    for (const auto &m : macros)
+        m->owner = owner;
+}
+
 CMacro *MacroLibrary::AddMacro(int32_t id, const QString &name)
 {
     macros.push_back(std::make_unique<CMacro>(owner_, eventsViewRect, id, name));

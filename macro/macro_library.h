@@ -14,6 +14,9 @@ class MacroLibrary {
 public:
     explicit MacroLibrary(MacroOwner *owner = nullptr) : owner_(owner) {}
 
+    // The control that shows the macros, for every macro held now and later.
+    void SetOwner(MacroOwner *owner);
+
     QString folderPath;                        // the Macros folder
     MacroRect eventsViewRect;                  // client rectangle of the events view
     std::vector<std::unique_ptr<CMacro>> macros;

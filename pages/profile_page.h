@@ -2,7 +2,8 @@
 // A page of the main window: a skinned child dialog placed at the page
 // rectangle. The three profile pages exchange their settings with the current
 // record only through SaveToProfile and LoadFromProfile; until a page has
-// its own controls both change nothing. UI thread only.
+// its own controls both change nothing. LoadFromProfile may also correct, in
+// the record, a value the page cannot show. UI thread only.
 #include "profile/profile_record.h"
 #include "skin/skin_layout.h"
 #include "ui/nex_image_dialog.h"
@@ -17,7 +18,7 @@ public:
     vela::skin::WindowId page() const { return page_; }
 
     virtual void SaveToProfile(ProfileRecord &) {}
-    virtual void LoadFromProfile(const ProfileRecord &) {}
+    virtual void LoadFromProfile(ProfileRecord &) {}
 
 protected:
     // Pages never close on Enter or Escape; the keys go on to the main window.

@@ -4,6 +4,7 @@
 #include "profile/data_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstring>
@@ -141,18 +142,27 @@ QByteArray SerializeProfile(const ProfileRecord &record)
     return s.bytes();
 }
 
-bool DeserializeProfile(ProfileRecord &record, const QByteArray &bytes)
+namespace {
+
+ProfileFileError deserialize(ProfileRecord &record, const QByteArray &bytes)
 {
     if (bytes.size() < 4 || std::memcmp(bytes.constData(), kMagic, 4) != 0)
-        return false;
+        return ProfileFileError::NotAProfile;
     DataStream s(bytes.mid(4));
     // Load into a copy so a rejected file leaves the record exactly as it was.
     ProfileRecord loaded = record;
     readRecord(s, loaded);
     if (s.failed())
-        return false;
+        return ProfileFileError::Damaged;
     record = std::move(loaded);
-    return true;
+    return ProfileFileError::None;
+}
+
+} // namespace
+
+bool DeserializeProfile(ProfileRecord &record, const QByteArray &bytes)
+{
+    return deserialize(record, bytes) == ProfileFileError::None;
 }
 
 bool SaveProfile(const ProfileRecord &record, const QString &path)
@@ -169,16 +179,48 @@ bool SaveProfile(const ProfileRecord &record, const QString &path)
     return file.commit();
 }
 
-bool LoadProfile(ProfileRecord &record, const QString &path)
+ProfileFileError LoadProfileFile(ProfileRecord &record, const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ProfileFileError::Missing;
+    // Only regular files: opening a FIFO would wait for a writer, and a
+    // device would never end.
+    if (!info.isFile())
+        return ProfileFileError::NotAFile;
+    if (info.size() > kMaxProfileFileSize)
+        return ProfileFileError::TooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Only regular files of a sane size; a FIFO or device would never end.
-    if (file.isSequential() || file.size() > kMaxProfileFileSize)
-        return false;
+        return ProfileFileError::Unreadable;
     const QByteArray bytes = file.read(kMaxProfileFileSize + 1);
     if (bytes.size() > kMaxProfileFileSize)
-        return false;
-    return DeserializeProfile(record, bytes);
+        return ProfileFileError::TooLarge;
+    return deserialize(record, bytes);
+}
+
+bool LoadProfile(ProfileRecord &record, const QString &path)
+{
+    return LoadProfileFile(record, path) == ProfileFileError::None;
+}
+
+QString ProfileFileErrorText(ProfileFileError error)
+{
+    switch (error) {
+    case ProfileFileError::None:
+        return {};
+    case ProfileFileError::Missing:
+        return QStringLiteral("the file does not exist");
+    case ProfileFileError::NotAFile:
+        return QStringLiteral("it is not a regular file");
+    case ProfileFileError::Unreadable:
+        return QStringLiteral("the file cannot be read");
+    case ProfileFileError::TooLarge:
+        return QStringLiteral("the file is far too large for a profile");
+    case ProfileFileError::NotAProfile:
+        return QStringLiteral("it is not a Vela PRO profile file");
+    case ProfileFileError::Damaged:
+        return QStringLiteral("the file is damaged: it ends before all of its settings");
+    }
+    return {};
 }

@@ -21,5 +21,13 @@ bool SaveProfile(const ProfileRecord &record, const QString &path);
 // or is rejected; the record keeps its values.
 bool LoadProfile(ProfileRecord &record, const QString &path);
 
+// Why a file was not loaded.
+enum class ProfileFileError { None, Missing, NotAFile, Unreadable, TooLarge, NotAProfile, Damaged };
+// LoadProfile with the reason. Anything but a regular file (a folder, a FIFO,
+// a device) is refused before it is opened.
+ProfileFileError LoadProfileFile(ProfileRecord &record, const QString &path);
+// The reason as the end of a sentence: "it is not a Vela PRO profile file".
+QString ProfileFileErrorText(ProfileFileError error);
+
 // Larger files are not profiles; refusing them bounds the memory a load takes.
 constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;

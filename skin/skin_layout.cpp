@@ -101,10 +101,11 @@ constexpr Control kColorSettings[] = {
     {1113, K::Caption, {818, 322, 7, 15}, u"#", u"#", 98},
     {1087, K::Edit, {826, 322, 54, 15}, {}, {}, 99},
     {1085, K::Preview, {389, 23, 270, 369}, u"Mouse", {}, 129},
-    // The colour picker draws itself; the art only frames its windows.
+    // The colour picker draws itself; the art only frames its windows. The
+    // colour well (1107) never shows, so it gets no frame.
     {1112, K::Area, {749, 107, 143, 140}, u"Color Palete", {}, -1},
     {1106, K::Area, {897, 103, 40, 149}, {}, {}, -1},
-    {1107, K::Area, {750, 320, 56, 17}, u"Static", {}, -1},
+    {1107, K::Area, {750, 320, 56, 17}, u"Static", {}, -1, {}, Optional},
 };
 
 // Macro Settings page (ids 134-141; background 133).

@@ -25,6 +25,14 @@ QImage WholeSkinImage(int id)
     return SkinLookup(id, 0);
 }
 
+std::array<QImage, 5> SingleSliderThumbs()
+{
+    // Skin ids of the plain slider thumb and of its locked look.
+    constexpr int kThumb = 150, kThumbLocked = 151;
+    const QImage thumb = SkinLookup(kThumb, 0);
+    return {thumb, thumb, thumb, thumb, SkinLookup(kThumbLocked, 0)};
+}
+
 bool SkinImagePresent(int id)
 {
     SkinCatalogue &skins = skinCatalogue();

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 namespace vela {
 
 // Moves the control to its layout rectangle and gives it the normal, hover
@@ -27,6 +29,11 @@ const skin::Control &LayoutControl(skin::WindowId window, int id);
 QImage WholeSkinImage(int id);
 // False when the skin id's image is missing (nothing is reported).
 bool SkinImagePresent(int id);
+
+// The five thumb images of a one-thumb slider (CNexSliderCtrl3D): the skin's
+// plain thumb as images 1-4 (image 3's height centres the thumb on the track)
+// and its locked look as image 5.
+std::array<QImage, 5> SingleSliderThumbs();
 
 // Creates a control of type T with its id, placed and skinned from the layout.
 template <typename T>

@@ -2,6 +2,7 @@
 #include "ui/nex_geometry.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,8 +27,13 @@ void CNexButtonBase::SetImages(const QImage &normal, const QImage &hover, const 
 void CNexButtonBase::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    DrawStretched(p, ChooseLookImage(images_, isEnabled(), showsPressedImage(), state_.look), rect());
+    DrawStretched(p, ChooseLookImage(images_, isEnabled(), showsPressedImage(), shownLook()), rect());
     paintOver(p);
+}
+
+int CNexButtonBase::shownLook() const
+{
+    return keyboardFocus_ && state_.look == LookNormal ? int(LookHover) : state_.look;
 }
 
 void CNexButtonBase::startTracking()
@@ -72,6 +78,7 @@ void CNexButtonBase::mousePressEvent(QMouseEvent *e)
     QAbstractButton::mousePressEvent(e);
     if (e->button() != Qt::LeftButton)
         return;
+    keyboardFocus_ = false;
     state_.pressed = true;
     state_.look = LookPressed;
     update();
@@ -90,12 +97,14 @@ void CNexButtonBase::mouseReleaseEvent(QMouseEvent *e)
 void CNexButtonBase::focusInEvent(QFocusEvent *e)
 {
     QAbstractButton::focusInEvent(e);
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
     update();
 }
 
 void CNexButtonBase::focusOutEvent(QFocusEvent *e)
 {
     QAbstractButton::focusOutEvent(e);
+    keyboardFocus_ = false;
     update();
 }
 
@@ -132,7 +141,7 @@ void CNexButton::paintOver(QPainter &p)
         colour = FromColorref(COLORREF_DISABLED_TEXT);
     else if (selected_)
         colour = FromArgb(activeColour_);
-    else if (state_.look == LookHover)
+    else if (shownLook() == LookHover)
         colour = FromColorref(COLORREF_WHITE);
     else
         colour = FromArgb(textColour_);
@@ -165,6 +174,15 @@ void CNexCheckBox::mouseReleaseEvent(QMouseEvent *e)
     state_.look = LookNormal;
     update();
     QAbstractButton::mouseReleaseEvent(e);
+}
+
+void CNexCheckBox::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && isDown()) {
+        checked_ = !checked_;
+        update();
+    }
+    QAbstractButton::keyReleaseEvent(e);
 }
 
 // ---- CNexCbnColorButton -----------------------------------------------------

@@ -24,6 +24,10 @@ public:
     int look() const { return state_.look; }
     bool isPressedFlag() const { return state_.pressed; }
     bool isTracking() const { return state_.tracking; }
+    // The look drawn: a control that the keyboard focus reached by Tab shows
+    // its hover look while the pointer leaves it alone, so keyboard users see
+    // where they are (no focus rectangle is drawn).
+    int shownLook() const;
 
 protected:
     // Selected (buttons) or checked (check boxes): shows the pressed image.
@@ -48,6 +52,9 @@ protected:
 
     LookImages images_;
     LookState state_;
+
+private:
+    bool keyboardFocus_ = false;
 };
 
 class CNexButton : public CNexButtonBase {
@@ -88,6 +95,8 @@ public:
 protected:
     bool showsPressedImage() const override { return checked_; }
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Space toggles the box as a click does, before the click signal.
+    void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
     bool checked_ = false;

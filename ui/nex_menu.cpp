@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,6 +67,18 @@ void CNexMenu::AddSubItem(int parentItemId, int id, const QString &text)
     GetSubMenu(parentItemId)->AddItem(id, text);
 }
 
+void CNexMenu::ClearItems()
+{
+    HideMenu();
+    items_.clear();
+    for (CNexMenu *sub : submenus_)
+        delete sub;
+    submenus_.clear();
+    hover_ = -1;
+    pressedId_ = -1;
+    pressed_ = false;
+}
+
 const MenuItem *CNexMenu::FindItem(int id) const
 {
     for (const MenuItem &item : items_)
@@ -98,7 +111,7 @@ bool CNexMenu::layoutItems()
         hide();
         return false;
     }
-    const int h = QFontMetrics(font_).height();
+    const int h = rowHeight_ > 0 ? rowHeight_ : QFontMetrics(font_).height();
     const int n = static_cast<int>(items_.size());
     resize(width(), n * h + 8);
     for (int i = 0; i < n; ++i)
@@ -236,12 +249,8 @@ void CNexMenu::mouseMoveEvent(QMouseEvent *e)
         if (!item.rect.contains(pos))
             continue;
         if (item.hasSubmenu && item.enabled) {
-            if (i != hover_) {
-                HideSubmenus();
-                CNexMenu *sub = GetSubMenu(item.id);
-                if (!sub->items().empty())
-                    sub->ShowMenu(AnchorTopLeft, x() + width() - 5, item.rect.top() + y() - 5);
-            }
+            if (i != hover_)
+                openSubmenuOf(i);
         } else {
             HideSubmenus();
         }
@@ -274,19 +283,111 @@ void CNexMenu::mouseReleaseEvent(QMouseEvent *e)
     update();
     if (hit == -1)
         return;
-    const MenuItem *item = FindItem(hit);
-    if (!item)
-        return;
-    if (!item->enabled) {
-        if (!item->hasSubmenu)
+    if (const MenuItem *item = FindItem(hit))
+        choose(*item);
+}
+
+void CNexMenu::choose(const MenuItem &item)
+{
+    if (!item.enabled) {
+        if (!item.hasSubmenu)
             HideMenu();
         return;
     }
-    if (!owner_ || item->hasSubmenu)
+    if (!owner_ || item.hasSubmenu)
         return;
-    const int itemId = item->id;
+    const int itemId = item.id;
     HideMenu();
     SendSysCommand(owner_, id_, itemId);
+}
+
+void CNexMenu::openSubmenuOf(int index)
+{
+    HideSubmenus();
+    const MenuItem &item = items_[index];
+    CNexMenu *sub = GetSubMenu(item.id);
+    if (!sub->items().empty())
+        sub->ShowMenu(AnchorTopLeft, x() + width() - 5, item.rect.top() + y() - 5);
+}
+
+CNexMenu *CNexMenu::openSubmenu() const
+{
+    for (CNexMenu *sub : submenus_)
+        if (sub->isVisible())
+            return sub;
+    return nullptr;
+}
+
+void CNexMenu::setHover(int index)
+{
+    if (hover_ == index)
+        return;
+    hover_ = index;
+    update();
+}
+
+bool CNexMenu::KeyPress(const QKeyEvent &e)
+{
+    const int key = e.key();
+    if (e.isAutoRepeat() && isVisible() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter))
+        return true;
+    return KeyPress(key);
+}
+
+void CNexMenu::keyPressEvent(QKeyEvent *e)
+{
+    if (!KeyPress(*e))
+        QWidget::keyPressEvent(e);
+}
+
+bool CNexMenu::KeyPress(int qtKey)
+{
+    if (!isVisible())
+        return false;
+    if (CNexMenu *sub = openSubmenu())
+        return sub->KeyPress(qtKey);
+    const int n = static_cast<int>(items_.size());
+    switch (qtKey) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const bool down = qtKey == Qt::Key_Down;
+        const int next = hover_ < 0 ? (down ? 0 : n - 1) : (hover_ + (down ? 1 : n - 1)) % n;
+        setHover(next);
+        return true;
+    }
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        if (hover_ < 0)
+            return true;
+        const MenuItem &item = items_[hover_];
+        if (item.hasSubmenu) {
+            if (!item.enabled)
+                return true;
+            openSubmenuOf(hover_);
+            if (CNexMenu *sub = openSubmenu())
+                sub->setHover(0);
+            return true;
+        }
+        if (qtKey != Qt::Key_Right)
+            choose(item);
+        return true;
+    }
+    case Qt::Key_Left:
+        if (parentMenu_)
+            parentMenu_->HideSubmenus();
+        return true;
+    case Qt::Key_Escape:
+        if (parentMenu_)
+            parentMenu_->HideSubmenus();
+        else
+            HideMenu();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- CNexComboButton --------------------------------------------------------
@@ -296,8 +397,12 @@ CNexComboButton::CNexComboButton(QWidget *parent, int id)
 {
     openTick_.setInterval(100);
     connect(&openTick_, &QTimer::timeout, this, [this] {
+        // Once the menu is seen closed the tick has nothing more to record
+        // until the menu opens again (which restarts it).
         if (menu_ && menu_->isVisible())
             lastSeenOpen_ = tick();
+        else
+            openTick_.stop();
     });
 }
 
@@ -379,7 +484,7 @@ void CNexComboButton::paintOver(QPainter &p)
     // settles over a few paints instead of costing a long loop each time.
     text_ = ShortenCaption(text_, box.width() - 38, 10,
                            [&fm](const QString &t) { return fm.horizontalAdvance(t); });
-    const bool lit = active_ || state_.look == LookHover;
+    const bool lit = active_ || shownLook() == LookHover;
     DrawTextAt(p, text_, FromArgb(lit ? activeColour_ : textColour_), false, true, box, &font_);
 }
 
@@ -398,6 +503,11 @@ void CNexComboButton::mouseReleaseEvent(QMouseEvent *e)
     // The press that closed the open menu (outside-click rule) does not reopen it.
     if (!menu_ || pressWithinReopen_)
         return;
+    openMenu();
+}
+
+void CNexComboButton::openMenu()
+{
     menuOpen_ = true;
     // Seen open from now on, not only from the first tick 100 ms later.
     lastSeenOpen_ = tick();
@@ -409,6 +519,28 @@ void CNexComboButton::mouseReleaseEvent(QMouseEvent *e)
         const QPoint at = mapToGlobal(QPoint(0, height()));
         menu_->ShowMenu(AnchorTopLeft, at.x(), at.y());
     }
+}
+
+void CNexComboButton::keyPressEvent(QKeyEvent *e)
+{
+    if (menu_ && menu_->KeyPress(*e)) {
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Space && menu_ && !menu_->isVisible() && !e->isAutoRepeat()) {
+        openMenu();
+        menu_->KeyPress(Qt::Key_Down);
+        e->accept();
+        return;
+    }
+    CNexButtonBase::keyPressEvent(e);
+}
+
+void CNexComboButton::focusOutEvent(QFocusEvent *e)
+{
+    CNexButtonBase::focusOutEvent(e);
+    if (menu_ && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason))
+        menu_->HideMenu();
 }
 
 } // namespace vela::ui

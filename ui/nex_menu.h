@@ -6,6 +6,8 @@
 // (menu id, item id) and brackets every closing with CMD_POPUP_TOPMOST 1 and
 // 0. A left click outside the menu chain closes it (through the mouse hook of
 // platform/mouse_hook.h), and so does the application losing activation.
+// The window that opened a menu keeps the keyboard focus and passes its keys
+// on (KeyPress), so an open menu can also be worked from the keyboard.
 #include "platform/clock.h"
 #include "platform/mouse_hook.h"
 #include "ui/nex_button.h"
@@ -43,6 +45,12 @@ public:
     CNexMenu *GetSubMenu(int itemId);
     // Marks the parent items as having a submenu and adds the item to it.
     void AddSubItem(int parentItemId, int id, const QString &text);
+    // Removes every item and submenu (the menu closes first), for menus
+    // whose entries are rebuilt from changing data.
+    void ClearItems();
+    // Height of every row in pixels; 0 (the default) takes the height of the
+    // first item's text in the menu's font.
+    void SetRowHeight(int px) { rowHeight_ = px; }
     // First item with the id here, else in the submenus depth first; null for none.
     const MenuItem *FindItem(int id) const;
     // Widest item text (pixels, menu font) of the menu with that id (this or a submenu); 0 for none.
@@ -59,6 +67,16 @@ public:
     // Item under a client point (rectangles widened to the minimum item width);
     // it becomes the hover item. Returns its id, or -1 (hover -1).
     int HitTest(QPoint pos);
+
+    // A key for the open menu chain; the deepest open submenu takes it. Down
+    // and Up move the hover item (round the ends); Right, Enter or Space on
+    // an item with a submenu open it with its first item hovered; Enter or
+    // Space on another item choose it as a click does; Left closes a submenu;
+    // Escape closes the deepest menu. False for other keys and while hidden.
+    bool KeyPress(int qtKey);
+    // KeyPress for a key event: a repeat of Space or Enter is taken and
+    // ignored, so the held key that opened a menu does not choose in it.
+    bool KeyPress(const QKeyEvent &e);
 
     int menuId() const { return id_; }
     QWidget *owner() const { return owner_; }
@@ -78,10 +96,19 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Where the window system makes the menu the active window after all,
+    // the keys reach it directly.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     bool layoutItems();
     bool chainContains(QPoint globalPos) const;
+    // Closes the open submenus and shows the one of item `index`, if it has items.
+    void openSubmenuOf(int index);
+    // What a click on the item does: closes the chain and reports it to the owner.
+    void choose(const MenuItem &item);
+    CNexMenu *openSubmenu() const;
+    void setHover(int index);
 
     int id_;
     int hover_ = -1;
@@ -91,6 +118,7 @@ private:
     QWidget *owner_;
     CNexMenu *parentMenu_;
     int minItemWidth_;
+    int rowHeight_ = 0;
     std::vector<MenuItem> items_;
     std::vector<CNexMenu *> submenus_; // Qt children of this menu
 };
@@ -127,6 +155,8 @@ public:
     bool updateText() const { return updateText_; }
     CNexMenu *menu() const { return menu_; }
     uint32_t lastSeenOpen() const { return lastSeenOpen_; }
+    // The 100 ms tick that notes the menu open; it runs only until it finds it closed.
+    bool menuTickRunning() const { return openTick_.isActive(); }
 
     void onSysCommand(int idOrCode, intptr_t value) override;
 
@@ -134,9 +164,15 @@ protected:
     void paintOver(QPainter &p) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Space opens the menu with its first item hovered; while it is open the
+    // keys go to it (CNexMenu::KeyPress).
+    void keyPressEvent(QKeyEvent *e) override;
+    // Leaving by Tab closes the open menu.
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void createMenu(int width);
+    void openMenu();
     uint32_t tick() const { return static_cast<uint32_t>(clock_->nowMs()); }
 
     CNexMenu *menu_ = nullptr; // Qt child of the button

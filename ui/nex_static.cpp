@@ -169,7 +169,9 @@ uint32_t ColourCycle::tick()
 CNexMouseStatic::CNexMouseStatic(QWidget *parent, int id) : QWidget(parent)
 {
     setControlId(id);
-    setAttribute(Qt::WA_NoSystemBackground);
+    // The drawing covers every pixel (black first), so the page under it is
+    // not painted first: the preview repaints on every animation tick.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&effectTimer_, &QTimer::timeout, this, &CNexMouseStatic::EffectTick);
     cycleTimer_.setInterval(100);
     connect(&cycleTimer_, &QTimer::timeout, this, &CNexMouseStatic::CycleTick);
@@ -177,7 +179,9 @@ CNexMouseStatic::CNexMouseStatic(QWidget *parent, int id) : QWidget(parent)
 
 void CNexMouseStatic::SetPicture(const QImage &picture)
 {
-    picture_ = picture;
+    // Converted once: a picture with alpha would otherwise be premultiplied
+    // again on every repaint.
+    picture_ = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied) : picture;
     update();
 }
 
@@ -213,12 +217,28 @@ void CNexMouseStatic::SetLitB(bool b) { SetLit(lit_[0], b); }
 void CNexMouseStatic::restartEffectTick()
 {
     effectTimer_.stop();
+    // A hidden preview has nothing to animate: its ticks wait for the show.
+    if (!isVisible())
+        return;
     switch (effect_) {
     case Effect::Blinking: effectTimer_.start(1000); break;
     case Effect::Pulsating:
     case Effect::Breathing: effectTimer_.start(100); break;
     case Effect::Solid: break;
     }
+}
+
+void CNexMouseStatic::showEvent(QShowEvent *)
+{
+    restartEffectTick();
+    if (cycle_)
+        cycleTimer_.start();
+}
+
+void CNexMouseStatic::hideEvent(QHideEvent *)
+{
+    effectTimer_.stop();
+    cycleTimer_.stop();
 }
 
 void CNexMouseStatic::SetEffect(Effect effect)
@@ -248,7 +268,8 @@ void CNexMouseStatic::SetColorCycle(bool on)
         saved_[0] = colour_[0];
         saved_[1] = colour_[1];
         cycle_ = true;
-        cycleTimer_.start();
+        if (isVisible())
+            cycleTimer_.start();
     } else {
         colour_[0] = saved_[0];
         colour_[1] = saved_[1];

@@ -33,6 +33,7 @@ public:
     void SetCentre(bool centreH);
     void SetShowText(bool show);
     int imageCount() const { return static_cast<int>(images_.size()); }
+    int imageIndex() const { return imageIndex_; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -101,7 +102,8 @@ public:
     // Clamps to 1-5, restarts the effect tick; solid gives the zones the level's alpha.
     void SetBrightness(int level);
     // On: saves both colours and starts the 100 ms cycle tick. Off: stops it and
-    // brings the saved colours back.
+    // brings the saved colours back. Both ticks run only while the preview is
+    // visible (a hidden page wakes nobody up).
     void SetColorCycle(bool on);
 
     uint32_t colorA() const { return colour_[0]; }
@@ -122,6 +124,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
 
 private:
     void restartEffectTick();

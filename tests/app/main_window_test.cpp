@@ -1,13 +1,16 @@
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
 #include "app/main_window.h"
 #include "device/program_device.h"
+#include "pages/macro_settings_dlg.h"
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
+#include "pages/sensor_dlg.h"
 #include "platform/single_instance.h"
 #include "platform/window_ops.h"
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_key_hook.h"
 #include "tests/support/in_process_mouse.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
@@ -18,6 +21,7 @@
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_menu.h"
+#include "ui/nex_slider.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +139,23 @@ TEST_F(Shell, EscapeEnterCloseAndAltF4HideTheWindowButNotWhileRecording)
     QTest::keyClick(&win, Qt::Key_F4, Qt::AltModifier);
     win.close();
     EXPECT_TRUE(win.isVisible());
+}
+
+TEST_F(Shell, RecordingOnTheMacroPageKeepsTheWindowShown)
+{
+    vela::test::FakeKeyHook hook;
+    CVELADlg &win = start();
+    QTest::mouseClick(win.tab(PageMacro), Qt::LeftButton);
+    auto *macroPage = static_cast<CMacroSettingsDlg *>(win.page(PageMacro));
+    QTest::mouseClick(macroPage->button(IDC_START_RECORD), Qt::LeftButton);
+    ASSERT_TRUE(win.recording());
+    win.close();
+    QTest::keyClick(&win, Qt::Key_Escape);
+    EXPECT_TRUE(win.isVisible());
+    QTest::mouseClick(macroPage->button(IDC_STOP_RECORD), Qt::LeftButton);
+    EXPECT_FALSE(win.recording());
+    win.close();
+    EXPECT_FALSE(win.isVisible());
 }
 
 TEST_F(Shell, OnlyTheSurfaceAboveTheBottomStripDragsTheWindow)
@@ -276,6 +297,41 @@ TEST_F(Shell, ShowAppliedKeepsTheSelectedSlotAndApplyStoresIntoIt)
     applyAndWait();
     EXPECT_EQ(mouse.mouse.activeSlot(), 2);
     EXPECT_EQ(win.profileSlots().applied, 2);
+}
+
+TEST_F(Shell, ApplyCarriesTheSensorPageIntoTheFileAndTheSlotImage)
+{
+    CVELADlg &win = start(true);
+    win.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&win)) << "typing needs the keyboard focus";
+    QTest::mouseClick(win.tab(PageSensor), Qt::LeftButton);
+    auto *sensor = qobject_cast<CSensorDlg *>(win.page(PageSensor));
+    ASSERT_NE(sensor, nullptr);
+    ASSERT_TRUE(sensor->isVisible());
+    QTest::mouseClick(sensor->dpiEdit(1), Qt::LeftButton);
+    sensor->dpiEdit(1)->selectAll();
+    QTest::keyClicks(sensor->dpiEdit(1), "1200");
+    VELA_TRY_COMPARE(sensor->dpiSlider()->value(1), 1200);
+    QTest::mouseClick(sensor->lodBox(), Qt::LeftButton);
+    ui::CNexComboButton *steps = sensor->stepsButton();
+    QTest::mouseClick(steps, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(steps->menu()));
+    QTest::mouseClick(steps->menu(), Qt::LeftButton, {}, steps->menu()->items().at(2).rect.center());
+    QTest::mouseClick(win.button(IDC_APPLY), Qt::LeftButton);
+    VELA_TRY_COMPARE(win.applyRunner().running(), 0);
+
+    ProfileRecord file;
+    ASSERT_TRUE(LoadProfile(file, slotFile(1)));
+    EXPECT_EQ(file.dpiStageCount, 3);
+    EXPECT_EQ(file.dpiStageCurrent, 2);
+    EXPECT_EQ(file.dpiStage[0].x, 1200);
+    EXPECT_EQ(file.dpiStage[2].x, 1600);
+    EXPECT_EQ(file.dpiStage[3].x, 0);
+    EXPECT_EQ(file.liftOffDistance, 2);
+    const auto image = mouse.mouse.slot(0);
+    EXPECT_EQ(image[0x56], 3) << "stage count";
+    EXPECT_EQ(image[0x34] | image[0x35] << 8, 1200) << "stage 1";
+    EXPECT_EQ(image[0x46], 2) << "lift-off distance";
 }
 
 TEST_F(Shell, ResetAsksFirstThenResetsEverySlotAndApplies)

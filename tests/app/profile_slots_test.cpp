@@ -17,7 +17,7 @@ struct FakePages : ProfilePages {
         ++stores;
         r.doubleClickSpeed = shown.doubleClickSpeed;
     }
-    void show(const ProfileRecord &r) override { shown = r; }
+    void show(ProfileRecord &r) override { shown = r; }
 };
 
 } // namespace

@@ -1,12 +1,15 @@
 // The real program under a private X server, clicked with xdotool, against a
 // running vela-virtual-mouse.
 #include "app/profile_slots.h"
+#include "macro/macro_files.h"
 #include "profile/onboard_image.h"
+#include "profile/profile_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,6 +97,18 @@ protected:
         }
         return {};
     }
+    // One xdotool step of a user, with a pause for the program to follow.
+    void step(const QStringList &args) const
+    {
+        bool ok = false;
+        xdotool(args, &ok);
+        ASSERT_TRUE(ok) << args.join(' ').toStdString();
+        QThread::msleep(150);
+    }
+    void clickAt(const QString &window, int x, int y) const
+    {
+        step({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
     void clickApply(const QString &window)
     {
         QThread::msleep(200); // mapped is not yet painted and taking input
@@ -163,6 +178,73 @@ TEST_F(Program, ApplyWithNoMouseBringsUpAKestraBox)
     ASSERT_FALSE(window.isEmpty());
     clickApply(window);
     EXPECT_FALSE(waitForWindow("KESTRA").isEmpty());
+}
+
+TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
+{
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(200);
+    step({"windowfocus", "--sync", window});
+    clickAt(window, 705, 38);                          // the "Macro Settings" tab
+    clickAt(window, 132, 442);                         // "New Macro"
+    step({"type", "--delay", "40", "Keys"});
+    step({"key", "Return"});
+    clickAt(window, 656, 308);                         // "Start Record"
+    step({"type", "--delay", "40", "ab"});
+    clickAt(window, 656, 308);                         // "Stop Record", in the same place
+    clickApply(window);
+
+    const QString file = home.file("config/Kestra/VELAX/Macros/Keys.macro");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 8000 && !QFileInfo::exists(file))
+        QThread::msleep(100);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no macro file";
+    MacroSnapshot macro;
+    ASSERT_TRUE(DecodeMacroFile(f.readAll(), macro));
+    EXPECT_EQ(macro.name, "Keys");
+    EXPECT_EQ(macro.id, 16);
+    std::vector<std::pair<int, int>> keys;
+    for (const CEventItem &e : macro.events)
+        keys.emplace_back(e.code, e.upFlag);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{65, 0}, {65, 1}, {66, 0}, {66, 1}}));
+    for (const CEventItem &e : macro.events) {
+        EXPECT_EQ(e.kind, 1);
+        EXPECT_EQ(e.delay, 0) << "Record Delay is off";
+    }
+}
+
+TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
+{
+    launch(first, home.file("no-mouse.sock"));
+    const QString window = waitForWindow(kTitle);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(200);
+    step({"windowfocus", "--sync", window});
+    clickAt(window, 563, 38);  // the "Color Settings" tab
+    clickAt(window, 103, 376); // "Solid Color"
+    clickAt(window, 853, 417); // the hexadecimal field
+    step({"key", "ctrl+a"});
+    step({"type", "--delay", "40", "00ff00"});
+    clickApply(window); // Apply at once: the field counts as the focus leaves it
+
+    const QString file = home.file("config/Kestra/Vela PRO Software/Profiles/Default1.profile");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 8000 && !QFileInfo::exists(file))
+        QThread::msleep(100);
+    ProfileRecord saved;
+    ASSERT_TRUE(LoadProfile(saved, file));
+    EXPECT_EQ(saved.lightingMode, 0x0F);
+    EXPECT_EQ(saved.zoneColour[0], 0x00FF00u); // green, red in the low byte
+    EXPECT_EQ(saved.zoneColour[3], 0x00FF00u);
+    EXPECT_EQ(saved.zoneColour[1], ProfileRecord().zoneColour[1]) << "zones 1 and 2 are not the page's";
+    EXPECT_EQ(saved.pickerColour, 0x00FF00u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// The key hook and the window drag on a real X server (a private Xvfb), with
-// keys typed by xdotool: native key symbols, X11 auto-repeat, no window manager.
+// The key hook, the window drag and the pointer move on a real X server (a
+// private Xvfb), with keys typed by xdotool: native key symbols, X11
+// auto-repeat, no window manager.
 #include "platform/key_hook.h"
+#include "platform/pointer_position.h"
 #include "platform/window_ops.h"
 
 #include "tests/support/xvfb_server.h"
@@ -120,6 +122,21 @@ TEST_F(X11Input, DragWithoutWindowManagerMovesTheWindow)
                          "mouseup", "1"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window_->pos() == start + QPoint(40, 25); }))
         << "system move: " << system << " at " << window_->pos().x() << "," << window_->pos().y();
+}
+
+TEST_F(X11Input, ThePointerGoesWhereThePageSendsIt)
+{
+    ASSERT_TRUE(vela::MovePointerTo({123, 145}));
+    const auto where = [] {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        xdotool.waitForFinished();
+        return QString::fromLatin1(xdotool.readAllStandardOutput());
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString at = where();
+        return at.contains(QLatin1String("X=123\n")) && at.contains(QLatin1String("Y=145\n"));
+    }, 2000)) << where().toStdString();
 }
 
 } // namespace

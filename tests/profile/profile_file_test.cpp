@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vela::test::readFile;
@@ -171,6 +172,35 @@ TEST(ProfileFile, MissingFileFailsAndKeepsRecord)
     EXPECT_FALSE(LoadProfile(r, dir.file("none.profile")));
     EXPECT_EQ(r.name, "x");
     EXPECT_FALSE(LoadProfile(r, dir.path())); // a folder is no profile
+}
+
+TEST(ProfileFile, LoadTellsWhyAFileWasRefused)
+{
+    vela::test::TempDir dir;
+    const QByteArray good = SerializeProfile(nonDefaultRecord());
+    writeFile(dir.file("good.profile"), good);
+    writeFile(dir.file("foreign.profile"), "PK\x03\x04 not a profile");
+    writeFile(dir.file("short.profile"), good.left(good.size() / 2));
+    // A FIFO is refused before it is opened: opening it would wait for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.profile")).constData(), 0600), 0);
+
+    const struct {
+        const char *file;
+        ProfileFileError error;
+    } cases[] = {
+        {"good.profile", ProfileFileError::None},
+        {"none.profile", ProfileFileError::Missing},
+        {"", ProfileFileError::NotAFile},
+        {"pipe.profile", ProfileFileError::NotAFile},
+        {"foreign.profile", ProfileFileError::NotAProfile},
+        {"short.profile", ProfileFileError::Damaged},
+    };
+    for (const auto &c : cases) {
+        ProfileRecord r;
+        EXPECT_EQ(LoadProfileFile(r, dir.file(c.file)), c.error) << c.file;
+        EXPECT_EQ(r == nonDefaultRecord(), c.error == ProfileFileError::None) << c.file;
+        EXPECT_EQ(ProfileFileErrorText(c.error).isEmpty(), c.error == ProfileFileError::None) << c.file;
+    }
 }
 
 TEST(ProfileFile, SaveReplacesTheFileAtomically)

@@ -55,6 +55,10 @@ TEST_F(VirtualBootloaderTest, EntersOnlyWithTheEntryCodeAndReenumerates)
 
 TEST_F(VirtualBootloaderTest, ChecksEveryChunkAndTheWholeImage)
 {
+    mouse.withFirmware([](vela::vmouse::Firmware &f) {
+        f.state().slotImages[3].fill(0x5A);
+        f.state().activeSlot = 3;
+    });
     mouse.setMode(MouseMode::Bootloader);
     ASSERT_TRUE(openCommandInterface());
     EXPECT_EQ(status(ChunkReport(job, 0)), 2) << "a chunk before Start";
@@ -69,12 +73,17 @@ TEST_F(VirtualBootloaderTest, ChecksEveryChunkAndTheWholeImage)
     EXPECT_EQ(status(ChunkReport(job, 1)), 1);
     EXPECT_EQ(status(FinishReport()), 2) << "Finish with a chunk missing";
     EXPECT_EQ(mouse.mode(), MouseMode::Bootloader);
+    EXPECT_EQ(mouse.slot(3)[0], 0x5A) << "a refused Finish keeps the profiles";
     EXPECT_EQ(status(ChunkReport(job, 2)), 1);
 
     const uint16_t before = mouse.persistentState().firmwareVersion;
     EXPECT_EQ(status(FinishReport()), 1);
     EXPECT_EQ(mouse.mode(), MouseMode::Normal);
     EXPECT_EQ(mouse.persistentState().firmwareVersion, before + 1);
+    // The re-flash wipes the on-board profiles, so a restore is observable.
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(mouse.slot(k), (std::array<uint8_t, 2048>{})) << "slot " << k;
+    EXPECT_EQ(mouse.activeSlot(), 0);
 }
 
 TEST_F(VirtualBootloaderTest, AStartWhoseSumDoesNotMatchTheChunksIsNotFinished)

@@ -213,6 +213,23 @@ TEST_F(ComboTest, ChoiceIsReportedAndUpdateTextLetsOneChoicePass)
     EXPECT_EQ(combo->TextOfItem(9), QString());
 }
 
+TEST_F(ComboTest, OpenTickRunsOnlyUntilTheMenuIsSeenClosed)
+{
+    showParent();
+    CNexComboButton *combo = MakeCombo();
+    EXPECT_FALSE(combo->menuTickRunning());
+    click(combo);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->menu()));
+    EXPECT_TRUE(combo->menuTickRunning());
+    clock.advance(40);
+    click(combo->menu(), CentreOf(combo->menu(), 0));
+    ASSERT_FALSE(combo->menu()->isVisible());
+    const uint32_t seen = combo->lastSeenOpen();
+    clock.advance(1000);
+    VELA_TRY_VERIFY(!combo->menuTickRunning());
+    EXPECT_EQ(combo->lastSeenOpen(), seen) << "a closed menu is not noted as open";
+}
+
 TEST_F(ComboTest, LongCaptionLosesAtMostTenCharactersPerPaint)
 {
     CNexComboButton *combo = MakeCombo();

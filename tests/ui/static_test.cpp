@@ -79,6 +79,7 @@ TEST_F(StaticTest, StaticDrawsItsListsAndReportsDoubleClicks)
 TEST_F(StaticTest, PreviewBrightnessClampsAndSolidTakesTheLevelsAlpha)
 {
     CNexMouseStatic preview(parent, 1085);
+    showParent();
     preview.SetColorA(0xFFFF0000);
     preview.SetColorB(0xFF0000FF);
     const struct { int level, stored, alpha; } cases[] = {{0, 1, 0}, {2, 2, 60}, {3, 3, 130}, {4, 4, 190}, {9, 5, 255}};
@@ -122,6 +123,7 @@ TEST(PreviewAnimation, EffectsFollowTheSharedCounter)
 TEST_F(StaticTest, ColourCycleBringsTheSavedColoursBackAndHiddenPreviewsDoNotAnimate)
 {
     CNexMouseStatic preview(parent, 1085);
+    showParent();
     preview.SetColorA(0xFF112233);
     preview.SetColorB(0xFF445566);
     preview.SetColorCycle(true);
@@ -138,6 +140,20 @@ TEST_F(StaticTest, ColourCycleBringsTheSavedColoursBackAndHiddenPreviewsDoNotAni
     preview.EffectTick();
     preview.EffectTick();
     EXPECT_EQ(preview.colorA() >> 24, 0xFFu) << "the effect tick waits while hidden";
+
+    // Hidden with its parent (the page behind another tab): no timer wakes up.
+    preview.show();
+    preview.SetColorCycle(true);
+    ASSERT_TRUE(preview.effectTickRunning());
+    ASSERT_TRUE(preview.cycleTickRunning());
+    parent->hide();
+    EXPECT_FALSE(preview.effectTickRunning());
+    EXPECT_FALSE(preview.cycleTickRunning());
+    preview.SetEffect(Effect::Breathing);
+    EXPECT_FALSE(preview.effectTickRunning()) << "an effect chosen while hidden waits for the show";
+    parent->show();
+    EXPECT_TRUE(preview.effectTickRunning());
+    EXPECT_TRUE(preview.cycleTickRunning());
 }
 
 TEST_F(StaticTest, PreviewDrawsLitZonesUnderThePicture)

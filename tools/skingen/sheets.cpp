@@ -118,7 +118,7 @@ void drawColorSettingsArt(QPainter &p)
     p.setPen(QPen(colour::line, 1));
     p.setBrush(Qt::NoBrush);
     for (const Control &c : vela::skin::window(WindowId::ColorSettings).controls)
-        if (c.kind == Kind::Area || c.kind == Kind::Preview)
+        if ((c.kind == Kind::Area || c.kind == Kind::Preview) && !(c.flags & vela::skin::Optional))
             p.drawRect(QRectF(c.rect).adjusted(-1.5, -1.5, 0.5, 0.5));
     hint(p, QRect(749, 356, 240, 40), QStringLiteral("Pick a color, or type it as red, green and blue or as a hex value."));
 }

@@ -84,6 +84,11 @@ void addBootloaderCommands(Firmware &firmware)
         FirmwareState &s = f.state();
         s.firmwareVersion = s.updateVersion ? s.updateVersion : uint16_t(s.firmwareVersion + 1);
         s.updateVersion = 0;
+        // A re-flash may wipe the on-board profiles; this one always does, so
+        // a host that restores them afterwards can be seen doing it.
+        for (auto &image : s.slotImages)
+            image.fill(0);
+        s.activeSlot = 0;
         f.persistentChanged = true;
         *session = BootloaderSession{};
         if (f.requestMode)

@@ -22,7 +22,7 @@ struct BootloaderSession {
 // 0x03 Start, 0x06 Chunk (report ID 0xA0), 0x09 Finish. A refused step
 // answers status 2 and leaves the session as it was. After Finish the mouse
 // restarts in normal mode with state().updateVersion as its firmware version
-// (when 0: the old version + 1).
+// (when 0: the old version + 1), its five slot images cleared and slot 0 active.
 void addBootloaderCommands(Firmware &firmware);
 
 } // namespace vela::vmouse

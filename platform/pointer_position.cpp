@@ -1,0 +1,17 @@
+#include "platform/pointer_position.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace vela {
+
+bool MovePointerTo(QPoint global)
+{
+    // Wayland compositors keep the pointer to themselves (Qt would only warn).
+    if (!qGuiApp || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return false;
+    QCursor::setPos(global);
+    return true;
+}
+
+} // namespace vela

@@ -1,0 +1,200 @@
+// vela-pro-ctl as a user runs it, against a running vela-virtual-mouse.
+#include "app/apply_runner.h"
+#include "device/program_device.h"
+#include "profile/profile_file.h"
+#include "tests/support/files.h"
+#include "tests/support/in_process_mouse.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_mouse_process.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCtl = QStringLiteral(VELA_BIN_DIR "/vela-pro-ctl");
+
+struct CtlRun {
+    int code = -1;
+    QString out, err;
+};
+
+class Ctl : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mouse.ready()); }
+
+    CtlRun ctl(const QStringList &args, const QString &socket = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELA_VIRTUAL_MOUSE", socket.isEmpty() ? mouse.socketPath() : socket);
+        env.insert("XDG_CONFIG_HOME", home.file("config"));
+        p.setProcessEnvironment(env);
+        p.start(kCtl, args);
+        p.closeWriteChannel();
+        CtlRun r;
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+
+    // A profile with a key, a macro and lighting, saved as FILE.profile.
+    static ProfileRecord sample()
+    {
+        ProfileRecord r;
+        r.name = "Sniper";
+        r.pollingCode = 2;
+        r.dpiStageCount = 3;
+        r.dpiStage = {{{400, 400}, {800, 800}, {1600, 1600}, {0, 0}, {0, 0}}};
+        r.brightnessLevel = 4;
+        r.lightingMode = 0x29;
+        r.lightingEffect = 3;
+        r.zoneColour = {0x000000FF, 0x00FFFF00, 0x00FFFF00, 0x00FF8000};
+        r.buttons[3] = {3, FnSingleKey, 'A', 3};
+        r.buttons[4] = {4, FnMacro, 16, 4};
+        r.buttonMacros[4] = {"Burst", 16, {{1, 65, 0, 0}, {1, 65, 1, 300}, {0x10, 1, 0, 20}, {0x10, 1, 1, 20}}};
+        return r;
+    }
+
+    vela::test::VirtualMouseProcess mouse{VELA_BIN_DIR};
+    vela::test::TempDir home;
+};
+
+QString Hex(const std::array<uint8_t, 2048> &bytes)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())).toHex());
+}
+
+} // namespace
+
+TEST_F(Ctl, InfoAndSlotReadAndSetTheMouse)
+{
+    const CtlRun info = ctl({"info"});
+    EXPECT_EQ(info.code, 0) << info.err.toStdString();
+    EXPECT_EQ(info.out, "firmware: 1.05\nmode: normal\nactive slot: 1\n");
+
+    EXPECT_EQ(ctl({"slot", "4"}).code, 0);
+    EXPECT_EQ(mouse.ctl({"active"}), "3");
+    const CtlRun slot = ctl({"slot"});
+    EXPECT_EQ(slot.code, 0);
+    EXPECT_EQ(slot.out, "4\n");
+
+    mouse.ctl({"mode", "bootloader"});
+    const CtlRun boot = ctl({"info"});
+    EXPECT_EQ(boot.code, 0);
+    EXPECT_TRUE(boot.out.contains("mode: bootloader")) << boot.out.toStdString();
+}
+
+TEST_F(Ctl, ApplyWritesTheSameBytesAsTheProgramsApply)
+{
+    const QString file = home.file("Sniper.profile");
+    ASSERT_TRUE(SaveProfile(sample(), file));
+    mouse.ctl({"log", "--clear"});
+    const CtlRun r = ctl({"apply", file, "--slot", "2", "--activate"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "\"Sniper\" written into slot 2, now active\n");
+
+    // What the program's Apply sends for the same record in slot 2.
+    vela::test::InProcessMouse program;
+    vela::program::ProgramDevice device(*program.backend, program.clock);
+    ProgramApplyDevice apply(device);
+    ProfileRecord record;
+    ASSERT_TRUE(LoadProfile(record, file));
+    record.slotIndex = 1;
+    ASSERT_TRUE(apply.ensureOpen());
+    ASSERT_EQ(apply.upload(record), 1);
+    EXPECT_EQ(mouse.ctl({"slot", "1"}), Hex(program.mouse.slot(1)));
+    EXPECT_EQ(mouse.ctl({"active"}), "1");
+}
+
+TEST_F(Ctl, ApplyNamesTheButtonsWhoseMacrosDoNotFit)
+{
+    ProfileRecord r = sample();
+    for (int b : {1, 5, 6}) {
+        r.buttons[b] = {uint8_t(b), FnMacro, 17, uint8_t(b)};
+        r.buttonMacros[b] = {"Long", 17, std::vector<CMacroEvent>(120, CMacroEvent{1, 66, 0, 5})};
+    }
+    ASSERT_TRUE(SaveProfile(r, home.file("long.profile")));
+    mouse.ctl({"log", "--clear"});
+    const CtlRun run = ctl({"apply", home.file("long.profile"), "--slot", "1"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("buttons 6 and 7 do not fit")) << run.err.toStdString();
+    EXPECT_EQ(mouse.ctl({"log"}), "") << "refused before the mouse is touched";
+}
+
+TEST_F(Ctl, ShowPrintsAProfileFileForScripts)
+{
+    const QString golden = QStringLiteral(VELA_TEST_DATA "/sniper.profile");
+    const CtlRun json = ctl({"show", golden, "--json"});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    EXPECT_EQ(json.out.toUtf8(), vela::test::readFile(QStringLiteral(VELA_TEST_DATA "/sniper.json")));
+
+    const CtlRun text = ctl({"show", golden});
+    ASSERT_EQ(text.code, 0);
+    for (const char *line : {"  button 4: key \"A\"\n", "  button 5: macro \"Burst\", 4 events\n",
+                             "  button 6: Dpi roll\n", "polling rate: 500 Hz\n", "  stage 3: 1600 dpi\n",
+                             "  logo: #0080FF\n", "  dpi indicator: #00FFFF (off)\n"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(line))) << line << text.out.toStdString();
+}
+
+TEST_F(Ctl, WatchPrintsADpiStageEventUntilInterrupted)
+{
+    mouse.ctl({"input", "01", "02", "02"});
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELA_VIRTUAL_MOUSE", mouse.socketPath());
+    p.setProcessEnvironment(env);
+    p.start(kCtl, {"watch"});
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(5000))
+        out += p.readAllStandardOutput();
+    EXPECT_EQ(out, "dpi stage 3\n");
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+TEST_F(Ctl, ExitStatusesTellAMissingMouseFromBadInput)
+{
+    vela::test::writeFile(home.file("foreign.profile"), "PK\x03\x04 zip");
+    vela::test::writeFile(home.file("fw.bin"), QByteArray(2048, '\x01'));
+    ASSERT_TRUE(SaveProfile(sample(), home.file("good.profile")));
+    vela::test::writeFile(home.file("short.profile"), vela::test::readFile(home.file("good.profile")).left(200));
+    const QString noMouse = home.file("no-mouse.sock");
+    const struct {
+        QStringList args;
+        QString socket;
+        int code;
+        const char *says;
+    } cases[] = {
+        {{"info"}, noMouse, 1, "No Vela PRO mouse was found"},
+        {{"slot", "2"}, noMouse, 1, "No Vela PRO mouse was found"},
+        {{"apply", home.file("good.profile"), "--slot", "1"}, noMouse, 1, "No Vela PRO mouse was found"},
+        {{"apply", home.file("foreign.profile"), "--slot", "1"}, {}, 2, "not a Vela PRO profile file"},
+        {{"show", home.file("foreign.profile")}, {}, 2, "not a Vela PRO profile file"},
+        {{"show", home.file("short.profile"), "--json"}, {}, 2, "ends before all of its settings"},
+        {{"apply", home.file("none.profile"), "--slot", "1"}, {}, 2, "does not exist"},
+        {{"apply", home.file("good.profile")}, {}, 2, "needs --slot"},
+        {{"apply", home.file("good.profile"), "--slot", "0"}, {}, 2, "slots are 1 to 5"},
+        {{"slot", "6"}, {}, 2, "slots are 1 to 5"},
+        {{"firmware", "update", home.file("fw.bin")}, {}, 2, "--yes"},
+        {{"firmware", "update", home.path(), "--yes"}, {}, 2, "not a regular file"},
+        {{"frobnicate"}, {}, 2, "no command"},
+        {{}, {}, 2, "usage:"},
+    };
+    for (const auto &c : cases) {
+        const CtlRun r = ctl(c.args, c.socket);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(mouse.ctl({"log"}), "") << "nothing reached the mouse";
+    EXPECT_EQ(ctl({"apply", "--help"}).code, 0);
+}

@@ -1,0 +1,80 @@
+// Draws the Sensor Performance page as a user sees it into PNG files:
+//   vela-sensor-page-snapshots OUTPUT_FOLDER
+// The main window on the page with three stages, with five stages while the
+// mouse is on stage 4, and after a surface analysis that gave band 7; the
+// "DPI Steps" menu open. Per-user files go to a temporary folder.
+#include "app/main_window.h"
+#include "pages/sensor_dlg.h"
+#include "ui/nex_menu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+bool Save(QWidget &w, const QString &folder, const QString &name)
+{
+    QApplication::processEvents();
+    const QString path = folder + u'/' + name + QStringLiteral(".png");
+    if (!w.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vela-sensor-page-snapshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(out))
+        return 1;
+
+    bool ok = true;
+    CVELADlg main;
+    main.OnInitDialog();
+    main.OnTab(PageSensor);
+    main.show();
+    auto *page = static_cast<CSensorDlg *>(main.page(PageSensor));
+    ProfileRecord &record = main.profileSlots().currentRecord();
+
+    record.dpiStageCount = 3;
+    record.dpiStageCurrent = 2;
+    record.dpiStage[0].x = 800;
+    record.dpiStage[1].x = 1600;
+    record.dpiStage[2].x = 6400;
+    record.pointerSpeed = 8;
+    record.liftOffDistance = 2;
+    page->LoadFromProfile(record);
+    ok &= Save(main, out, QStringLiteral("sensor_3_stages"));
+
+    record = ProfileRecord();
+    page->LoadFromProfile(record);
+    page->MarkActiveStage(3, record);
+    ok &= Save(main, out, QStringLiteral("sensor_5_stages_stage4"));
+
+    page->ShowSurfaceScore(65);
+    ok &= Save(main, out, QStringLiteral("sensor_band_7"));
+
+    vela::ui::CNexComboButton *steps = page->stepsButton();
+    const QPoint below = steps->mapToGlobal(QPoint(0, steps->height()));
+    steps->menu()->ShowMenu(vela::ui::AnchorTopLeft, below.x(), below.y());
+    ok &= Save(*steps->menu(), out, QStringLiteral("sensor_steps_menu"));
+    steps->menu()->HideMenu();
+
+    main.hide();
+    main.DestroyWindow();
+    return ok ? 0 : 1;
+}
