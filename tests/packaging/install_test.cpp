@@ -1,4 +1,5 @@
-// The install rules: a staging install (DESTDIR, prefix /usr) runs on its own,
+// The install rules: a staging install (DESTDIR, prefix /usr) runs on its own
+// (the program shows its skinned window, the command line reaches the mouse),
 // the library builds into a C program through its pkg-config file, and the
 // Debian package holds exactly the staged files.
 #include "tests/support/temp_dir.h"
@@ -79,7 +80,7 @@ protected:
     vela::test::TempDir dir;
 };
 
-TEST_F(Installed, ProgramStartsFromTheInstalledLayoutAndShowsItsWindow)
+TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
 {
     if (!vela::test::XvfbServer::installed() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb or xdotool missing";
@@ -115,6 +116,11 @@ TEST_F(Installed, ProgramStartsFromTheInstalledLayoutAndShowsItsWindow)
     }
     EXPECT_TRUE(geometry.contains("1024x576")) << geometry.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
+
+    // The command line reaches the same mouse from the installed layout.
+    const Outcome info = RunProgram(usr() + "/bin/vela-pro-ctl", {"info"}, env, 30000);
+    EXPECT_EQ(info.exitCode, 0) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("normal")) << info.out.toStdString();
     program.terminate();
     if (!program.waitForFinished(5000))
         program.kill();
