@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/vela_app.h"
 #include "pages/color_settings_dlg.h"
 #include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
@@ -7,6 +8,7 @@
 #include "pages/pop_dlg.h"
 #include "pages/rename_dlg.h"
 #include "pages/sensor_dlg.h"
+#include "pages/support_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pointer_settings.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace vela;
 using namespace vela::ui;
@@ -84,6 +87,17 @@ CVELADlg::CVELADlg(ShellServices services, QWidget *parent)
     setWindowTitle(QStringLiteral("Vela PRO Software"));
     setFocusPolicy(Qt::StrongFocus);
     runner_ = std::make_unique<ApplyRunner>(this, *this, services_.device, *services_.pointers);
+    if (services_.session && services_.device) {
+        session_ = new DeviceSession(*services_.device, *services_.session, this);
+        connect(session_, &DeviceSession::firmwareShown, this, [this](int version) {
+            if (CSupportDlg *support = supportPage())
+                support->SetFirmwareVersion(version);
+        });
+        connect(session_, &DeviceSession::activeProfileTaken, this, &CVELADlg::OnActiveProfile);
+        connect(session_, &DeviceSession::dpiStageReported, this, &CVELADlg::OnDpiStage);
+    }
+    tray_ = new CTrayIcon(this);
+    connect(tray_, &CTrayIcon::showRequested, this, &CVELADlg::ShowRequest);
 }
 
 CVELADlg::~CVELADlg()
@@ -97,19 +111,45 @@ bool CVELADlg::OnInitDialog()
         return true;
     initialised_ = true;
     LoadSkins();
+    setWindowIcon(ProgramIcon());
     SetBackground(WholeSkinImage(skin::window(WindowId::Main).backgroundSkinId));
     buildControls();
     createPages();
     pageOps_->show(slots_.currentRecord());
+    // Right after the window is shown: it appears without waiting for the
+    // tray, the device notices or the library.
+    QTimer::singleShot(0, this, &CVELADlg::startSession);
     beacon_ = new WindowBeacon(this);
-    connect(beacon_, &WindowBeacon::messageArrived, this, [this](quint32 message, qint64 wParam, qint64) {
-        if (message == kShowRequestMessage)
-            ShowRequest();
-        // Of the system commands only the quit request is meant for other programs.
-        else if (message == kSysCommandMessage && wParam == SC_QUIT_REQUEST)
-            onSysCommand(SC_QUIT_REQUEST, 0);
-    });
+    // A starting copy looks for "VELAX"; answering under that name too is
+    // what lets it bring this window back (where there is no tray, the only way).
+    aliasBeacon_ = new WindowBeacon(this, kShowRequestTitle);
+    for (WindowBeacon *b : {beacon_, aliasBeacon_})
+        connect(b, &WindowBeacon::messageArrived, this,
+                [this](quint32 message, qint64 wParam, qint64) { onWindowMessage(message, wParam); });
     return true;
+}
+
+void CVELADlg::onWindowMessage(quint32 message, qint64 wParam)
+{
+    if (message == kShowRequestMessage)
+        ShowRequest();
+    // Of the system commands only the quit request is meant for other programs.
+    else if (message == kSysCommandMessage && wParam == SC_QUIT_REQUEST)
+        onSysCommand(SC_QUIT_REQUEST, 0);
+}
+
+void CVELADlg::startSession()
+{
+    if (destroyed_)
+        return;
+    // Nothing here waits for the mouse: the session's worker does the asking.
+    if (session_)
+        session_->BindLibrary();
+    tray_->Add();
+    if (session_ && !session_->WatchDevices())
+        message(kNotificationsFailed);
+    if (session_)
+        session_->TakeActiveProfile();
 }
 
 void CVELADlg::buildControls()
@@ -171,7 +211,7 @@ void CVELADlg::createPages()
         pages_[PageMouse]->LoadFromProfile(record);
     });
     pages_[PageMacro] = macroPage;
-    pages_[PageSupport] = new CProfilePageDlg(WindowId::Support, this);
+    pages_[PageSupport] = new CSupportDlg({session_, services_.updaterFolder, {}}, this);
     // The Mouse Settings page lists the macros: the library is loaded by now.
     pages_[PageMouse] = new CMouseSettingsDlg(macros_, this);
     pages_[PageMouse]->show();
@@ -209,6 +249,9 @@ void CVELADlg::DestroyWindow()
     if (destroyed_)
         return;
     destroyed_ = true;
+    tray_->Remove();
+    if (session_)
+        session_->Shutdown();
     // No worker may outlive the window it reads from.
     runner_->WaitForAll();
     if (!initialised_)
@@ -226,14 +269,17 @@ void CVELADlg::message(const QString &text)
 
 void CVELADlg::onSysCommand(int code, intptr_t value)
 {
+    if (tray_->isMenuCommand(code) && (value == ID_TRAY_CONFIG || value == ID_TRAY_EXIT)) {
+        if (value == ID_TRAY_CONFIG)
+            ShowRequest();
+        else
+            RequestQuit();
+        return;
+    }
     switch (code) {
     case CMD_POPUP_TOPMOST:
         SetTopmost(this, value == 1);
         return; // no default processing
-    case ID_TRAY_CONFIG:
-        ShowRequest();
-        return;
-    case ID_TRAY_EXIT:
     case SC_QUIT_REQUEST:
         RequestQuit();
         return;
@@ -253,6 +299,27 @@ void CVELADlg::ShowRequest()
     show();
     raise();
     activateWindow();
+}
+
+CSupportDlg *CVELADlg::supportPage() const
+{
+    return static_cast<CSupportDlg *>(pages_[PageSupport]);
+}
+
+void CVELADlg::OnDpiStage(int v)
+{
+    static_cast<CSensorDlg *>(pages_[PageSensor])->MarkActiveStage(v, slots_.currentRecord());
+}
+
+void CVELADlg::OnActiveProfile(int slot)
+{
+    if (slot < 0 || slot >= kSlotCount)
+        return;
+    // The answer may come while the user is already editing: what the pages
+    // hold stays with the slot it was made for.
+    pageOps_->storeInto(slots_.currentRecord());
+    slots_.takeAsCurrent(slot);
+    pageOps_->show(slots_.currentRecord());
 }
 
 void CVELADlg::OnTab(int index)

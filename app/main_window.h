@@ -4,7 +4,9 @@
 // the profile slots, the macro library and the apply runner, and lives until
 // the program quits; closing only hides it. UI thread only.
 #include "app/apply_runner.h"
+#include "app/device_session.h"
 #include "app/profile_slots.h"
+#include "app/tray_icon.h"
 #include "macro/macro_library.h"
 #include "pages/profile_page.h"
 #include "ui/nex_image_dialog.h"
@@ -40,8 +42,6 @@ constexpr int IDC_VERSION = 1080;
 // System-command codes the main window understands.
 constexpr int SC_QUIT_REQUEST = 802;
 constexpr int SC_CLOSE_WINDOW = 0xF060;
-constexpr int ID_TRAY_CONFIG = 100;
-constexpr int ID_TRAY_EXIT = 101;
 // The message that carries a system command from another program (code in wParam).
 constexpr quint32 kSysCommandMessage = 0x0112;
 
@@ -60,7 +60,16 @@ struct ShellServices {
     QString exportFolder;   // empty: programFolder() + "/Profiles" (or the profile folder's)
     vela::program::ProgramDevice *device = nullptr;  // not owned; null: no mouse
     vela::PointerSystem *pointers = nullptr;         // not owned; null: the desktop's
+    // The device session's outside world (not owned); null: no session, so no
+    // event channel, no device notices and no firmware version ("-.--").
+    SessionServices *session = nullptr;
+    QString updaterFolder; // empty: UpdaterFolder()
 };
+
+class CSupportDlg;
+
+// Shown when the device notices cannot be followed.
+inline const QString kNotificationsFailed = QStringLiteral("RegisterDeviceNotification Failed!");
 
 class CVELADlg : public vela::ui::CNexImageDialog, public ApplyHost {
     Q_OBJECT
@@ -85,6 +94,10 @@ public:
     void OnShowApplied();
     void OnApply();
     void ShowRequest();
+    // The mouse's DPI button chose stage v (0-4; anything else counts as 2).
+    void OnDpiStage(int v);
+    // The mouse's active on-board slot (0-4) becomes the current profile.
+    void OnActiveProfile(int slot);
 
     // The window hides on close, Escape and Enter unless a macro is recording
     // (the Macro Settings page keeps that flag in the library).
@@ -101,6 +114,9 @@ public:
     vela::ui::CNexComboButton *menuButton(int k) const { return menus_[k]; }
     vela::ui::CNexButton *button(int id) const;
     vela::WindowBeacon *beacon() const { return beacon_; }
+    CSupportDlg *supportPage() const;
+    CTrayIcon *trayIcon() const { return tray_; }
+    DeviceSession *session() const { return session_; }
     // How often the pages were stored into a record (tab switch, slot switch, apply).
     int pageStores() const { return pageStores_; }
 
@@ -120,6 +136,8 @@ private:
     class Pages;
     void buildControls();
     void createPages();
+    void startSession();
+    void onWindowMessage(quint32 message, qint64 wParam);
     void refreshProfileButtons();
     void hideUnlessRecording();
     void message(const QString &text);
@@ -138,6 +156,9 @@ private:
     std::array<CProfilePageDlg *, PageCount> pages_{};
     int visiblePage_ = PageMouse;
     vela::WindowBeacon *beacon_ = nullptr;
+    vela::WindowBeacon *aliasBeacon_ = nullptr; // answers for the title a starting copy looks for
+    DeviceSession *session_ = nullptr;
+    CTrayIcon *tray_ = nullptr;
     int pageStores_ = 0;
     bool initialised_ = false;
     bool destroyed_ = false;

@@ -1,8 +1,10 @@
 #include "app/vela_app.h"
 
+#include "app/event_library.h"
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "platform/clock.h"
+#include "platform/device_notifications.h"
 #include "platform/dialogs.h"
 #include "platform/hid.h"
 #include "platform/window_ops.h"
@@ -11,6 +13,41 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Notices that never come.
+class NoNotices final : public vela::DeviceNoticeSource {
+public:
+    NoNotices() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~NoNotices() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int fd() const override { return fd_; }
+    void read(std::vector<vela::DeviceNotice> &) override {}
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<vela::DeviceNotifications> OpenNotifications(std::string *error)
+{
+    auto notifications = vela::DeviceNotifications::open(error);
+    if (notifications || qEnvironmentVariableIsEmpty(vela::hid::kVirtualMouseEnv))
+        return notifications;
+    // A virtual mouse that is not running is a mouse never plugged in, not
+    // a system that refuses notices: no box, one line for the developer.
+    std::fprintf(stderr, "vela-pro-software: %s; plugging and unplugging are not followed\n",
+                 error ? error->c_str() : "the virtual mouse does not answer");
+    auto none = std::make_unique<NoNotices>();
+    return none->fd() >= 0 ? vela::DeviceNotifications::fromSource(std::move(none), error) : nullptr;
+}
+
+} // namespace
 
 int CVELAApp::InitInstance()
 {
@@ -35,8 +72,13 @@ int CVELAApp::InitInstance()
     });
 
     vela::program::ProgramDevice device(vela::hid::defaultBackend(), vela::systemClock());
+    BoundEventLibrary library; // bound by the session's worker, not here
+    SessionServices session;
+    session.library = &library;
+    session.openNotifications = OpenNotifications;
     ShellServices services;
     services.device = &device;
+    services.session = &session;
     int code = 0;
     {
         CVELADlg dlg(services);

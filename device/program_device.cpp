@@ -10,6 +10,24 @@ ProgramDevice::ProgramDevice(hid::Backend &backend, Clock &clock)
 {
 }
 
+bool ProgramDevice::open()
+{
+    std::lock_guard guard(commandLock_);
+    return transport_.open(wire::kProductNormal);
+}
+
+bool ProgramDevice::ensureOpen()
+{
+    std::lock_guard guard(commandLock_);
+    return transport_.ensureOpen();
+}
+
+void ProgramDevice::close()
+{
+    std::lock_guard guard(commandLock_);
+    transport_.close();
+}
+
 bool ProgramDevice::exchange(uint8_t command, uint8_t sub, uint8_t slot, uint32_t waitMs, Report &status)
 {
     Report report{};

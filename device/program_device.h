@@ -4,9 +4,11 @@
 // upload chunk failed, 4 the send failed, the status was not 1 or a reply
 // value was out of range.
 //
-// Thread safety: the user-interface thread and the apply worker both use
-// this object; a command lock makes each send-wait-read sequence whole, so
-// two commands never interleave on the handle. Calls block for their fixed
+// Thread safety: the user-interface thread, the apply worker and the
+// device session's worker all use this object; a command lock makes each
+// send-wait-read sequence whole, and open, ensure open and close take the
+// same lock, so no command ever loses its handle between its send and its
+// status read. Calls block for their fixed
 // wait (get active profile 2 s, set active profile 1.5 s, upload 400 ms and
 // more), so the user-interface thread should only issue the short ones.
 #include "device/transport.h"
@@ -29,9 +31,13 @@ public:
     ProgramDevice(hid::Backend &backend, Clock &clock);
 
     Transport &transport() { return transport_; }
-    bool open() { return transport_.open(wire::kProductNormal); }
-    bool ensureOpen() { return transport_.ensureOpen(); }
-    void close() { transport_.close(); }
+    // Open re-scans; ensure open keeps an open link. Both wait for a command
+    // in progress to finish.
+    bool open();
+    bool ensureOpen();
+    void close();
+    // The opened flag: the command interface was found and is held.
+    bool isOpen() const { return transport_.isOpen(); }
     // Release number at open as decimal digits (0x0105 → 105); 0 when closed.
     int firmwareVersion() const { return transport_.firmwareVersion(); }
 

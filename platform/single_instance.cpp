@@ -103,6 +103,12 @@ WindowBeacon::WindowBeacon(QWidget *window)
     listenForTitle();
 }
 
+WindowBeacon::WindowBeacon(QWidget *window, const QString &alias)
+    : QObject(window), window_(window), alias_(alias)
+{
+    listenForTitle();
+}
+
 WindowBeacon::~WindowBeacon()
 {
     // Closing the server removes its socket file.
@@ -127,7 +133,7 @@ void WindowBeacon::listenForTitle()
     server_ = nullptr;
     if (!window_)
         return;
-    QString path = WindowSocketPath(window_->windowTitle());
+    QString path = WindowSocketPath(alias_.isEmpty() ? window_->windowTitle() : alias_);
     if (path.isEmpty())
         return;
     {

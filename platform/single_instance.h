@@ -62,6 +62,9 @@ class WindowBeacon : public QObject {
     Q_OBJECT
 public:
     explicit WindowBeacon(QWidget *window);
+    // Answers for `alias` instead of the window's title, whatever the title
+    // is: a window can so be found under a second name.
+    WindowBeacon(QWidget *window, const QString &alias);
     ~WindowBeacon() override;
 
     // True while this beacon answers for the window's current title.
@@ -79,6 +82,7 @@ private:
     void readMessages(QLocalSocket *socket);
 
     QPointer<QWidget> window_;
+    QString alias_;
     QLocalServer *server_ = nullptr;
 };
 

@@ -92,6 +92,8 @@ inline QString analysisFrameName(int frame)
 {
     return QStringLiteral("TQA2-%1.bmp").arg(frame + 1);
 }
+// The program's own icon (window, tray and desktop), a PNG in the skin folder.
+inline constexpr QStringView kProgramIconName = u"vela-pro-software.png";
 
 // The program's name, used as the caption of the skin failure message.
 inline constexpr QStringView kProgramName = u"Vela PRO Software";

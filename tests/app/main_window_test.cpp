@@ -186,18 +186,12 @@ TEST_F(Shell, SystemCommandsSetTopmostAndQuit)
     win.onSysCommand(ui::CMD_POPUP_TOPMOST, 0);
     EXPECT_FALSE(IsTopmost(&win));
 
-    win.hide();
-    win.onSysCommand(ID_TRAY_CONFIG, 0);
-    EXPECT_TRUE(win.isVisible());
-
-    for (int code : {SC_QUIT_REQUEST, ID_TRAY_EXIT}) {
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        guard.start(3000);
-        win.onSysCommand(code, 0);
-        EXPECT_EQ(QCoreApplication::exec(), 0) << code << " posts a quit request";
-    }
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(3000);
+    win.onSysCommand(SC_QUIT_REQUEST, 0);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "802 posts a quit request";
 }
 
 TEST_F(Shell, AnotherProgramEndsTheProgramWithSystemCommand802)

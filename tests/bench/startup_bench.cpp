@@ -1,11 +1,13 @@
 // Start-up of the program, from process start to its main window shown, next
 // to an empty frameless 1024 x 576 Qt window measured the same way in the
-// same run, under a private Xvfb with no mouse attached.
+// same run, under a private Xvfb with the virtual mouse attached (so the
+// device session has a mouse to ask; nothing at start may wait for it).
 //
 //   bench_startup [RUNS]   (default 7; prints the medians and their ratio)
 //
 // "Shown" is the moment the X server has the window mapped, seen by polling
 // the server every millisecond from here, the same way for both programs.
+#include "tests/support/virtual_mouse_process.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QProcess>
@@ -48,8 +50,8 @@ bool MappedWindowNamed(Display *d, Window w, const char *title)
 }
 
 // Milliseconds from start to the window mapped; -1 after 20 s.
-double TimeToShown(const std::string &display, const QString &program, const QStringList &args,
-                   const char *title)
+double TimeToShown(const std::string &display, const QString &mouseSocket, const QString &program,
+                   const QStringList &args, const char *title)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +60,7 @@ double TimeToShown(const std::string &display, const QString &program, const QSt
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_RUNTIME_DIR", home.path());
-    env.insert("VELA_VIRTUAL_MOUSE", home.path() + "/no-mouse.sock");
+    env.insert("VELA_VIRTUAL_MOUSE", mouseSocket);
     env.insert("GSETTINGS_BACKEND", "memory");
     Display *d = XOpenDisplay(display.c_str());
     if (!d)
@@ -104,12 +106,19 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString bin = QStringLiteral(VELA_BIN_DIR);
+    vela::test::VirtualMouseProcess mouse(bin);
+    if (!mouse.ready()) {
+        std::fprintf(stderr, "the virtual mouse did not start\n");
+        return 1;
+    }
     std::vector<double> empty, program;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so both see the same machine load.
-        empty.push_back(TimeToShown(xvfb.display(), QStringLiteral(VELA_TESTS_DIR "/bench_empty_window"),
-                                    {"empty window"}, "empty window"));
-        program.push_back(TimeToShown(xvfb.display(), bin + "/vela-pro-software", {}, "Vela PRO Software"));
+        empty.push_back(TimeToShown(xvfb.display(), mouse.socketPath(),
+                                    QStringLiteral(VELA_TESTS_DIR "/bench_empty_window"), {"empty window"},
+                                    "empty window"));
+        program.push_back(TimeToShown(xvfb.display(), mouse.socketPath(), bin + "/vela-pro-software", {},
+                                      "Vela PRO Software"));
     }
     const double e = Median(empty), p = Median(program);
     std::printf("empty frameless window: %.1f ms (median of %d)\n", e, runs);

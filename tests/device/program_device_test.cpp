@@ -1,8 +1,14 @@
 // The program's own commands against the in-process virtual mouse.
 #include "device/program_device.h"
+#include "tests/support/gated_clock.h"
 #include "tests/support/in_process_mouse.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace vela;
 
@@ -113,4 +119,37 @@ TEST_F(Program, UploadResults)
     EXPECT_EQ(device.uploadImage(1, image), 1);
     const auto log = exchanges();
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto &l) { return l.rfind("set a0 08", 0) == 0; }), 2);
+}
+
+
+// Another thread's open or close used to fall between a command's send and
+// its status read: the status read then had no handle and an Apply reported
+// "not found" for a mouse that was there.
+TEST(ProgramDeviceLock, OpenAndCloseWaitForTheCommandInProgress)
+{
+    const std::pair<const char *, std::function<void(program::ProgramDevice &)>> cases[] = {
+        {"open", [](program::ProgramDevice &d) { d.open(); }},
+        {"close", [](program::ProgramDevice &d) { d.close(); }},
+    };
+    for (const auto &[what, act] : cases) {
+        test::InProcessMouse m;
+        test::GatedClock gate;
+        program::ProgramDevice device(*m.backend, gate);
+        ASSERT_TRUE(device.open());
+        uint8_t result = 0;
+        std::thread command([&] { result = device.setActiveProfile(2); });
+        gate.awaitWaiter(); // sent; waiting before its status read
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            act(device);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done) << what << " went ahead in the middle of a command";
+        gate.release();
+        command.join();
+        other.join();
+        EXPECT_EQ(result, 1) << what;
+        EXPECT_EQ(m.mouse.activeSlot(), 2) << what;
+    }
 }

@@ -247,4 +247,92 @@ TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
     EXPECT_EQ(saved.pickerColour, 0x00FF00u);
 }
 
+// --- the device session ------------------------------------------------------
+
+// The expected on-board image of slot k as a fresh start holds it, in the
+// virtual mouse's hex.
+QString FreshSlotHex(const QString &profileFolder, int k)
+{
+    const ProfileSlots fresh(profileFolder);
+    const OnboardImage image = BuildOnboardImage(fresh.records[k]);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(image.bytes.data()), int(image.bytes.size())).toHex());
+}
+
+// True once the log holds `command` followed by its status read.
+bool Answered(const QString &log, const QString &command)
+{
+    const qsizetype at = log.lastIndexOf(" set " + command + "\n");
+    return at >= 0 && log.indexOf(" get a1", at) > at;
+}
+bool AskedForTheActiveProfile(const QString &log)
+{
+    return Answered(log, "a1 03");
+}
+
+TEST_F(Program, ApplyGoesToTheSlotTheMouseHasActiveAtStartAndAfterAReplug)
+{
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    mouse.ctl({"activate", "2"});
+    mouse.ctl({"log", "--clear"});
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    ASSERT_FALSE(window.isEmpty());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 8000 && !AskedForTheActiveProfile(mouse.ctl({"log"})))
+        QThread::msleep(100);
+    ASSERT_TRUE(AskedForTheActiveProfile(mouse.ctl({"log"}))) << mouse.ctl({"log"}).toStdString();
+    QThread::msleep(100); // the answer reaches the window
+    clickApply(window);
+    const QString profiles = home.file("config/Kestra/Vela PRO Software");
+    t.restart();
+    while (t.elapsed() < 8000 && mouse.ctl({"slot", "2"}) != FreshSlotHex(profiles, 2))
+        QThread::msleep(100);
+    EXPECT_EQ(mouse.ctl({"slot", "2"}), FreshSlotHex(profiles, 2));
+    while (t.elapsed() < 8000 && !Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"))
+        QThread::msleep(100);
+    ASSERT_EQ(mouse.ctl({"active"}), "2");
+
+    mouse.ctl({"unplug"});
+    mouse.ctl({"activate", "4"});
+    mouse.ctl({"log", "--clear"});
+    mouse.ctl({"plug"});
+    t.restart();
+    while (t.elapsed() < 10000 && !AskedForTheActiveProfile(mouse.ctl({"log"})))
+        QThread::msleep(100);
+    ASSERT_TRUE(AskedForTheActiveProfile(mouse.ctl({"log"}))) << "the plug-in went unnoticed";
+    QThread::msleep(100);
+    clickApply(window);
+    t.restart();
+    while (t.elapsed() < 8000 && mouse.ctl({"slot", "4"}) != FreshSlotHex(profiles, 4))
+        QThread::msleep(100);
+    EXPECT_EQ(mouse.ctl({"slot", "4"}), FreshSlotHex(profiles, 4));
+    while (t.elapsed() < 8000 && mouse.ctl({"active"}) != "4")
+        QThread::msleep(100);
+    EXPECT_EQ(mouse.ctl({"active"}), "4");
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Program, ASecondStartBringsTheHiddenWindowBack)
+{
+    launch(first, home.file("no-mouse.sock"));
+    const QString window = waitForWindow(kTitle);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(200);
+    clickAt(window, 1011, 13); // the close button only hides the window
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !waitForWindow(kTitle, 50).isEmpty())
+        QThread::msleep(50);
+    ASSERT_TRUE(waitForWindow(kTitle, 50).isEmpty()) << "the window did not hide";
+
+    launch(second, home.file("no-mouse.sock"));
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(waitForWindow(kTitle).isEmpty()) << "the hidden window stayed hidden";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
     env.insert("VELA_VIRTUAL_MOUSE", mouse.socketPath());
     QProcess program;
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.start(usr() + "/bin/vela-pro-software", {});
     ASSERT_TRUE(program.waitForStarted(5000));
 
@@ -125,6 +125,9 @@ TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
     if (!program.waitForFinished(5000))
         program.kill();
     program.waitForFinished(5000);
+    // The device library was found beside the installation, not in the build tree.
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_FALSE(said.contains("libVela_pro_dll")) << said.toStdString();
 }
 
 TEST_F(Installed, PkgConfigBuildsAndLinksACProgramAgainstTheLibrary)

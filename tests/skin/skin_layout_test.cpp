@@ -214,7 +214,7 @@ TEST(SkinGenerator, DrawsTheSameBytesEveryTime)
     ASSERT_TRUE(generator.waitForFinished(120000));
     ASSERT_EQ(generator.exitCode(), 0);
     const QStringList files = QDir(kSkins).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 70 + 11 + 3);
+    ASSERT_EQ(files.size(), 70 + 11 + 3 + 1); // catalogue, surface pictures, analysis frames, icon
     for (const QString &name : files) {
         QFile built(kSkins + u'/' + name), again(dir.file(name));
         ASSERT_TRUE(built.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly)) << name.toStdString();

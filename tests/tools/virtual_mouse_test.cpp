@@ -1,5 +1,6 @@
 // The virtual mouse model in process, and its socket server through the
 // HID layer's virtual backend.
+#include "device/event_channel.h"
 #include "platform/hid_socket.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
@@ -140,12 +141,35 @@ TEST(VirtualMouse, ControlCommandsCheckTheirArguments)
         {},           {"slot", "5"},        {"slot"},           {"firmware", "0x10000"}, {"mode", "sleep"},
         {"input"},    {"input", "abc"},     {"surface", "256"}, {"fail", "put", "1"},    {"fail", "send", "x"},
         {"fail", "send", "1", "EWHAT"},     {"status", "1"},    {"dance"},
+        {"activate", "5"}, {"activate"},    {"dpi", "5"},       {"dpi", "-1"},
     };
     for (const auto &words : bad)
         EXPECT_FALSE(vmouse::runControl(mouse, words).error.empty()) << (words.empty() ? "" : words[0]);
     EXPECT_TRUE(vmouse::runControl(mouse, {"fail", "get", "2", "EPIPE"}).error.empty());
     EXPECT_TRUE(vmouse::runControl(mouse, {"input", "01", "02", "0304"}).error.empty());
     EXPECT_EQ(vmouse::runControl(mouse, {"slot", "0"}).lines[0], std::string(4096, '0'));
+}
+
+TEST(VirtualMouse, ProfileAndDpiButtonsFromTheControl)
+{
+    vmouse::VirtualMouse mouse;
+    int saved = -1;
+    mouse.setPersistHandler([&](const vmouse::PersistentState &s) { saved = s.activeSlot; });
+    EXPECT_TRUE(vmouse::runControl(mouse, {"activate", "3"}).error.empty());
+    EXPECT_EQ(mouse.activeSlot(), 3);
+    EXPECT_EQ(saved, 3) << "kept by --state";
+
+    // The DPI button's report, as the event channel reads it from the first interface.
+    EXPECT_TRUE(vmouse::runControl(mouse, {"dpi", "4"}).error.empty());
+    auto backend = vmouse::makeInProcessBackend(mouse);
+    auto handle = backend->open("vmouse/VID_22D4&PID_132B&MI_00");
+    ASSERT_TRUE(handle);
+    uint8_t report[9] = {};
+    ASSERT_EQ(handle->readInputReport(report, sizeof report, 0), 9);
+    const auto event = events::DecodeReport(std::to_array(report));
+    EXPECT_EQ(event.kind, events::Event::Kind::Value);
+    EXPECT_EQ(event.code, 2);
+    EXPECT_EQ(event.value, 4);
 }
 
 TEST(VirtualMouse, StateFileRoundTripAndDamagedFiles)

@@ -76,6 +76,15 @@ ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &w)
         r.lines.push_back(hid::toHex(image.data(), image.size()));
     } else if (c == "active" && w.size() == 1)
         r.lines.push_back(std::to_string(mouse.activeSlot()));
+    else if (c == "activate") {
+        if (w.size() != 2 || !parseUnsigned(w[1], a, kSlotCount - 1))
+            return usage("usage: activate 0-4");
+        mouse.activate(uint8_t(a));
+    } else if (c == "dpi") {
+        if (w.size() != 2 || !parseUnsigned(w[1], a, kDpiStageCount - 1))
+            return usage("usage: dpi 0-4");
+        mouse.queueInput(DpiStageReport(uint8_t(a)));
+    }
     else if (c == "firmware") {
         if (w.size() != 2 || !parseUnsigned(w[1], a, 0xFFFF))
             return usage("usage: firmware 0xHHHH");

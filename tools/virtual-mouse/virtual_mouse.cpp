@@ -340,6 +340,21 @@ void VirtualMouse::setFirmwareVersion(uint16_t version)
     persistIfChanged();
 }
 
+void VirtualMouse::activate(uint8_t slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    std::lock_guard lock(mutex_);
+    firmware_.state().activeSlot = slot;
+    firmware_.persistentChanged = true;
+    persistIfChanged();
+}
+
+std::vector<uint8_t> DpiStageReport(uint8_t stage)
+{
+    return {0x01, 2, stage, 0, 0, 0, 0, 0, 0};
+}
+
 void VirtualMouse::setSurfaceScore(uint8_t score)
 {
     std::lock_guard lock(mutex_);

@@ -86,6 +86,8 @@ public:
     void setMode(Mode mode);
     Mode mode() const;
     void queueInput(std::vector<uint8_t> report);
+    // The mouse's own profile button: slot 0-4 becomes the active slot.
+    void activate(uint8_t slot);
     enum class Direction { Send, Get };
     // The next count sends or gets on the command interface fail with error.
     void failNext(Direction direction, int count, int error);
@@ -145,6 +147,11 @@ private:
     int nextObserver_ = 1;
     std::optional<Mode> pendingMode_;
 };
+
+// The input report the mouse sends when its DPI button selects stage 0-4:
+// event code 2, the stage in byte 2.
+constexpr size_t kDpiStageCount = 5;
+std::vector<uint8_t> DpiStageReport(uint8_t stage);
 
 // Log line of one exchange: "MS set|get HEX HEX ...", trailing zeros dropped.
 std::string formatLogLine(uint64_t ms, const char *direction, const uint8_t *data, size_t size);
