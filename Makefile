@@ -3,6 +3,7 @@ BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
 # Every Debian package that building, testing and running need.
 DEPS = build-essential cmake ninja-build pkg-config \
@@ -10,11 +11,12 @@ DEPS = build-essential cmake ninja-build pkg-config \
        libhidapi-dev libudev-dev libglib2.0-dev libx11-dev gsettings-desktop-schemas \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
-       clang libclang-rt-14-dev python3
+       clang libclang-rt-14-dev python3 \
+       desktop-file-utils appstream dpkg-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test run fuzz snapshots clean
+.PHONY: deps configure build test run fuzz snapshots install package clean
 
 deps:
 	@missing=""; \
@@ -40,6 +42,14 @@ test: build
 
 run: build
 	tools/run/run-with-virtual-mouse.sh $(BUILD)/bin
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`; DESTDIR comes from the environment too.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# build/vela-pro-software_<version>_<arch>.deb, for prefix /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 snapshots: build
 	cmake --build $(BUILD) --target snapshots
