@@ -72,7 +72,13 @@ thread_local void *currentReader = nullptr;
 void EventChannel::close()
 {
     if (currentReader) {
-        static_cast<Reader *>(currentReader)->stop = true;
+        // On the reader's own thread, inside its callback: nothing waits for
+        // this thread, so it closes its device now. Once close() returns the
+        // caller may tear down the device layer, and the thread ends touching
+        // only the Reader it owns.
+        auto *reader = static_cast<Reader *>(currentReader);
+        reader->stop = true;
+        reader->device.reset();
         std::unique_lock lock(mutex_, std::try_to_lock);
         if (lock.owns_lock() && reader_.get() == currentReader)
             stopLocked();
@@ -122,6 +128,8 @@ uint8_t EventChannel::capture(Callback callback)
                         reader->readBlock(event.button, event.profile, block.data());
                         reader->callback(&code, block.data(), &extra);
                     }
+                    if (reader->stop)
+                        break; // closed from the callback: the clock may be gone too
                 }
                 // Also after a failed read: an unplugged mouse is polled, not spun on.
                 reader->clock->sleepMs(kPauseMs);
