@@ -186,10 +186,13 @@ int VirtualMouse::getFeature(Connection &connection, uint8_t *data, size_t size,
             if (statusCount_ > 0 && size > 1) {
                 --statusCount_;
                 data[1] = statusValue_;
+                // A refused command changes nothing; a busy one switches later.
+                if (statusValue_ != 1 && statusValue_ != 3 && statusValue_ != 4)
+                    pendingMode_.reset();
             }
             // A mode switch the firmware asked for happens once the host has
-            // seen the status of that command.
-            if (pendingMode_) {
+            // seen it accepted.
+            if (pendingMode_ && size > 1 && data[1] == 1) {
                 const Mode next = *pendingMode_;
                 pendingMode_.reset();
                 auto gone = changePresence(false, mode_);
