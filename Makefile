@@ -48,14 +48,22 @@ snapshots: build
 	cmake --build $(BUILD) --target snapshots
 	@echo "PNG files are in $(BUILD)/snapshots/"
 
-# libFuzzer targets, built with clang in a separate tree and run for a bounded time.
+# libFuzzer targets, built with clang in a separate tree and run one after the
+# other, each for FUZZ_SECONDS or, when FUZZ_RUNS is given, for that many
+# executions. Each starts from its checked-in seeds (tests/fuzz/corpus/NAME)
+# and the corpus it grew before (FUZZ_BUILD/corpus/NAME); a run that hangs
+# for 10 s on one input counts as a finding.
+FUZZ_LIMIT = $(if $(FUZZ_RUNS),-runs=$(FUZZ_RUNS),-max_total_time=$(FUZZ_SECONDS))
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELA_FUZZ=ON -DVELA_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vela_fuzzers
 	@for f in $(FUZZ_BUILD)/fuzz/*_fuzzer; do \
-	  echo "== $$f"; mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; \
+	  name=$$(basename $$f); echo "== $$name"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name tests/fuzz/corpus/$$name; \
+	  $$f $(FUZZ_LIMIT) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$name- \
+	    $(FUZZ_BUILD)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
 	done
 
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, in its own tree.

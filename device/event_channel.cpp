@@ -24,6 +24,28 @@ Event DecodeReport(const std::array<uint8_t, kReportSize> &report)
     return event;
 }
 
+bool DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
+                    const BlockReader &readBlock)
+{
+    if (got <= 0)
+        return false;
+    const Event event = DecodeReport(report);
+    uint8_t code = event.code;
+    uint32_t extra = event.extra;
+    if (event.kind == Event::Kind::Value) {
+        uint8_t value = event.value;
+        callback(&code, &value, &extra);
+        return true;
+    }
+    if (event.kind == Event::Kind::Block) {
+        std::array<uint8_t, kBlockSize> block{};
+        readBlock(event.button, event.profile, block.data());
+        callback(&code, block.data(), &extra);
+        return true;
+    }
+    return false;
+}
+
 // One reading thread and the device it owns. The thread holds a reference,
 // so a reader told to stop from its own callback can finish on its own.
 struct EventChannel::Reader {
@@ -116,21 +138,8 @@ uint8_t EventChannel::capture(Callback callback)
                     break;
                 if (got == 0)
                     continue; // timed out: only a chance to notice a stop
-                if (got > 0) {
-                    const Event event = DecodeReport(report);
-                    uint8_t code = event.code;
-                    uint32_t extra = event.extra;
-                    if (event.kind == Event::Kind::Value) {
-                        uint8_t value = event.value;
-                        reader->callback(&code, &value, &extra);
-                    } else if (event.kind == Event::Kind::Block) {
-                        std::array<uint8_t, kBlockSize> block{};
-                        reader->readBlock(event.button, event.profile, block.data());
-                        reader->callback(&code, block.data(), &extra);
-                    }
-                    if (reader->stop)
-                        break; // closed from the callback: the clock may be gone too
-                }
+                if (DispatchReport(report, got, reader->callback, reader->readBlock) && reader->stop)
+                    break; // closed from the callback: the clock may be gone too
                 // Also after a failed read: an unplugged mouse is polled, not spun on.
                 reader->clock->sleepMs(kPauseMs);
             }
