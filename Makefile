@@ -67,23 +67,23 @@ fuzz: deps
 	done
 
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, in its own tree.
+# The build runs instrumented tools too (the skin generator), so the options
+# hold for both steps.
+sanitize: export ASAN_OPTIONS = detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1
+sanitize: export LSAN_OPTIONS = suppressions=$(SUPP)/lsan.supp:print_suppressions=0
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=address
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && \
-	  ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1 \
-	  LSAN_OPTIONS=suppressions=$(SUPP)/lsan.supp:print_suppressions=0 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # Every test that starts threads (all of them but the benchmarks' and layer checks)
 # under ThreadSanitizer, in its own tree.
+tsan: export TSAN_OPTIONS = suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && \
-	  TSAN_OPTIONS=suppressions=$(SUPP)/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900 -E '^layers_'
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900 -E '^layers_'
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
