@@ -27,8 +27,10 @@ namespace {
 // The function object Qt stores for a queued call. Qt builds its call object
 // by moving this in, and that move is the poster's last write to it: the move
 // ends with a release on the object's own address, which the receiving side
-// acquires before it reads anything (and before the object is freed, whether
-// or not it ran). Per call, so unrelated threads are not ordered by it.
+// acquires before it reads anything. Running it ends with a release too,
+// because Qt frees the call object on whichever thread drops the last
+// reference (the poster's, when the call already ran), and the destructor
+// acquires. Per call, so unrelated threads are not ordered by it.
 class Posted {
 public:
     explicit Posted(std::function<void()> fn) : fn_(std::move(fn)) { release(); }
@@ -43,6 +45,7 @@ public:
         acquire();
         if (fn_)
             fn_();
+        release();
     }
 
 private:

@@ -47,10 +47,10 @@ void Record(uint8_t *code, void *value, uint32_t *extra)
         recorded.closesSeenOnReturn =
             std::count_if(handles.begin(), handles.end(), [](const std::string &h) { return h.rfind("close", 0) == 0; });
     }
-    {
-        std::lock_guard lock(recorded.mutex);
-        recorded.calls.push_back({*code, bytes[0], block ? bytes[1023] : uint8_t(0), *extra});
-    }
+    // Notified under the lock: a reader closed from its callback is never
+    // joined, so this lock is all that orders it before the test's end.
+    std::lock_guard lock(recorded.mutex);
+    recorded.calls.push_back({*code, bytes[0], block ? bytes[1023] : uint8_t(0), *extra});
     recorded.changed.notify_all();
 }
 
