@@ -138,8 +138,11 @@ uint8_t EventChannel::capture(Callback callback)
                     break;
                 if (got == 0)
                     continue; // timed out: only a chance to notice a stop
-                if (DispatchReport(report, got, reader->callback, reader->readBlock) && reader->stop)
-                    break; // closed from the callback: the clock may be gone too
+                DispatchReport(report, got, reader->callback, reader->readBlock);
+                // Closed from its own callback (only this thread drops the
+                // device): nobody waits for it, and the clock may be gone too.
+                if (!reader->device)
+                    break;
                 // Also after a failed read: an unplugged mouse is polled, not spun on.
                 reader->clock->sleepMs(kPauseMs);
             }
