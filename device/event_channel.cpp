@@ -24,26 +24,22 @@ Event DecodeReport(const std::array<uint8_t, kReportSize> &report)
     return event;
 }
 
-bool DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
+void DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
                     const BlockReader &readBlock)
 {
     if (got <= 0)
-        return false;
+        return;
     const Event event = DecodeReport(report);
     uint8_t code = event.code;
     uint32_t extra = event.extra;
     if (event.kind == Event::Kind::Value) {
         uint8_t value = event.value;
         callback(&code, &value, &extra);
-        return true;
-    }
-    if (event.kind == Event::Kind::Block) {
+    } else if (event.kind == Event::Kind::Block) {
         std::array<uint8_t, kBlockSize> block{};
         readBlock(event.button, event.profile, block.data());
         callback(&code, block.data(), &extra);
-        return true;
     }
-    return false;
 }
 
 // One reading thread and the device it owns. The thread holds a reference,

@@ -40,8 +40,8 @@ using BlockReader = std::function<void(uint8_t button, uint8_t profile, uint8_t 
 
 // What the reader does with one read that returned got (its length, 0 on a
 // timeout, -1 on an error): for a report that asks for it, fetch the block and
-// call back. False when nothing was called. Runs on the reader's thread.
-bool DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
+// call back. Runs on the reader's thread.
+void DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
                     const BlockReader &readBlock);
 
 class EventChannel {
