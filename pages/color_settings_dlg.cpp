@@ -223,6 +223,13 @@ void CColorSettingsDlg::build()
     }
 }
 
+CColorSettingsDlg::~CColorSettingsDlg()
+{
+    // Hiding the page while the base class is destroyed moves the focus; the
+    // application must not call back into what is already gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 CNexButton *CColorSettingsDlg::button(int id) const
 {
     for (CNexButton *b : {select_, solid_, shift_, target1_, target4_, effects_[0], effects_[1], effects_[2],

@@ -149,7 +149,10 @@ TEST_F(Installed, PkgConfigBuildsAndLinksACProgramAgainstTheLibrary)
     EXPECT_EQ(QDir::cleanPath(args.first().mid(2)), usr() + "/include");
 
     const QString binary = dir.file("version");
-    const Outcome cc = RunProgram("cc", QStringList{"-Wall", "-Werror", source, "-o", binary} + args, env);
+    QStringList ccArgs{"-Wall", "-Werror", source, "-o", binary};
+    if (!QStringLiteral(VELA_SANITIZE_FLAG).isEmpty())
+        ccArgs << QStringLiteral(VELA_SANITIZE_FLAG);
+    const Outcome cc = RunProgram("cc", ccArgs + args, env);
     ASSERT_EQ(cc.exitCode, 0) << cc.out.toStdString();
     env.insert("LD_LIBRARY_PATH", usr() + "/" VELA_LIBDIR);
     const Outcome run = RunProgram(binary, {}, env);
