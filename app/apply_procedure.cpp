@@ -31,12 +31,15 @@ void RunApplyProcedure(ApplyEnvironment &env, ApplyDevice &device)
 
     if (device.ensureOpen()) {
         env.markApplied(input.current);
-        if (device.upload(current) == kUploadTooLarge) {
+        const int uploaded = device.upload(current);
+        if (uploaded == kUploadTooLarge) {
             // Activating now would switch the mouse to the slot's old image.
             env.showMessage(kMacrosTooLarge);
             return;
         }
-        if (device.setActiveProfile(current.slotIndex) == 1)
+        // A send or status read that failed (the mouse was pulled out or stopped
+        // answering) may have left the slot half written: never activate that.
+        if (uploaded == 1 && device.setActiveProfile(current.slotIndex) == 1)
             return;
     } else {
         device.close();

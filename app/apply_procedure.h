@@ -43,8 +43,9 @@ public:
     virtual bool ensureOpen() = 0;
     virtual void close() = 0;
     // Builds the record's on-board image and writes it into its slot; 1 done,
-    // kUploadTooLarge when the macros do not fit (nothing was sent). Other
-    // failures are not acted on: the activation that follows tells.
+    // kUploadTooLarge when the macros do not fit (nothing was sent). Any other
+    // result (a send or status read failed) ends the apply with "not found",
+    // without activating a slot that may hold half an image.
     virtual int upload(const ProfileRecord &record) = 0;
     // Makes the slot the mouse's active profile; 1 = done.
     virtual int setActiveProfile(int slot) = 0;

@@ -3,6 +3,7 @@
 #include "device/program_device.h"
 #include "pages/messages.h"
 #include "platform/dialogs.h"
+#include "platform/handover.h"
 #include "platform/pointer_settings.h"
 #include "profile/onboard_image.h"
 
@@ -93,11 +94,8 @@ public:
     }
 
 private:
-    template <typename F>
-    void onUiThread(F &&f)
-    {
-        QMetaObject::invokeMethod(&runner_, std::forward<F>(f), Qt::BlockingQueuedConnection);
-    }
+    // The runner outlives its workers, so the call always runs.
+    void onUiThread(const std::function<void()> &f) { vela::CallOnThreadOf(&runner_, f); }
     ApplyRunner &runner_;
 };
 

@@ -17,10 +17,17 @@ void BoundEventLibrary::bind()
     if (bound_)
         return;
     bound_ = true;
-    if (folder_.empty())
-        folder_ = QFile::encodeName(vela::programFolder()).toStdString();
+    std::vector<std::string> folders{folder_};
+    if (folder_.empty()) {
+        // Beside the program (the build tree, a copied folder), then where an
+        // installation puts it: <prefix>/bin/../<libdir>, which ld.so finds
+        // only once ldconfig has run (not so after `make install`).
+        const QString program = vela::programFolder();
+        folders = {QFile::encodeName(program).toStdString(),
+                   QFile::encodeName(program + QStringLiteral("/../" VELA_INSTALL_LIBDIR)).toStdString()};
+    }
     std::string error;
-    const vela::SharedLibrary library = vela::SharedLibrary::load(folder_, kDeviceLibraryFile, &error);
+    const vela::SharedLibrary library = vela::SharedLibrary::load(folders, kDeviceLibraryFile, &error);
     if (!library.loaded()) {
         std::fprintf(stderr, "vela-pro-software: %s; the mouse's DPI button is not followed\n", error.c_str());
         return;

@@ -17,7 +17,7 @@ public:
     virtual void closeDevice() = 0;
 };
 
-inline constexpr const char *kDeviceLibraryFile = "libVela_pro_dll.so";
+inline constexpr const char *kDeviceLibraryFile = "libVela_pro_dll.so.1";
 
 // Binds the library on first use: the program's folder first, then the
 // system's search order. A missing library or entry point is said once on

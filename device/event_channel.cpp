@@ -24,6 +24,24 @@ Event DecodeReport(const std::array<uint8_t, kReportSize> &report)
     return event;
 }
 
+void DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
+                    const BlockReader &readBlock)
+{
+    if (got <= 0)
+        return;
+    const Event event = DecodeReport(report);
+    uint8_t code = event.code;
+    uint32_t extra = event.extra;
+    if (event.kind == Event::Kind::Value) {
+        uint8_t value = event.value;
+        callback(&code, &value, &extra);
+    } else if (event.kind == Event::Kind::Block) {
+        std::array<uint8_t, kBlockSize> block{};
+        readBlock(event.button, event.profile, block.data());
+        callback(&code, block.data(), &extra);
+    }
+}
+
 // One reading thread and the device it owns. The thread holds a reference,
 // so a reader told to stop from its own callback can finish on its own.
 struct EventChannel::Reader {
@@ -72,7 +90,13 @@ thread_local void *currentReader = nullptr;
 void EventChannel::close()
 {
     if (currentReader) {
-        static_cast<Reader *>(currentReader)->stop = true;
+        // On the reader's own thread, inside its callback: nothing waits for
+        // this thread, so it closes its device now. Once close() returns the
+        // caller may tear down the device layer, and the thread ends touching
+        // only the Reader it owns.
+        auto *reader = static_cast<Reader *>(currentReader);
+        reader->stop = true;
+        reader->device.reset();
         std::unique_lock lock(mutex_, std::try_to_lock);
         if (lock.owns_lock() && reader_.get() == currentReader)
             stopLocked();
@@ -110,19 +134,11 @@ uint8_t EventChannel::capture(Callback callback)
                     break;
                 if (got == 0)
                     continue; // timed out: only a chance to notice a stop
-                if (got > 0) {
-                    const Event event = DecodeReport(report);
-                    uint8_t code = event.code;
-                    uint32_t extra = event.extra;
-                    if (event.kind == Event::Kind::Value) {
-                        uint8_t value = event.value;
-                        reader->callback(&code, &value, &extra);
-                    } else if (event.kind == Event::Kind::Block) {
-                        std::array<uint8_t, kBlockSize> block{};
-                        reader->readBlock(event.button, event.profile, block.data());
-                        reader->callback(&code, block.data(), &extra);
-                    }
-                }
+                DispatchReport(report, got, reader->callback, reader->readBlock);
+                // Closed from its own callback (only this thread drops the
+                // device): nobody waits for it, and the clock may be gone too.
+                if (!reader->device)
+                    break;
                 // Also after a failed read: an unplugged mouse is polled, not spun on.
                 reader->clock->sleepMs(kPauseMs);
             }

@@ -38,6 +38,12 @@ using Callback = void (*)(uint8_t *code, void *value, uint32_t *extra);
 // Fetches the 1024-byte block of a button (Block read); the buffer arrives zeroed.
 using BlockReader = std::function<void(uint8_t button, uint8_t profile, uint8_t *block)>;
 
+// What the reader does with one read that returned got (its length, 0 on a
+// timeout, -1 on an error): for a report that asks for it, fetch the block and
+// call back. Runs on the reader's thread.
+void DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Callback callback,
+                    const BlockReader &readBlock);
+
 class EventChannel {
 public:
     // The backend, clock and reader must outlive the channel.

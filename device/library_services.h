@@ -17,6 +17,29 @@
 
 namespace vela::library {
 
+// The firmware worker's view of the library's transport. Each step holds the
+// library-wide lock, so a command from another thread cannot slip between a
+// step's send and its status read; callbacks run outside it.
+class FirmwareLink final : public firmware::Link {
+public:
+    explicit FirmwareLink(LibraryDevice &device) : device_(device) {}
+    void close() override;
+    bool open(uint16_t productId) override;
+    bool send(const uint8_t *report, size_t size, Retry retry) override;
+    bool get(uint8_t *report, size_t size) override;
+    bool firmwareVersion(int16_t *version) override;
+    uint8_t exchange(const uint8_t *report, size_t size, Retry retry, uint32_t waitMs, size_t statusSize,
+                     Clock &clock) override;
+
+private:
+    LibraryDevice &device_;
+};
+
+// The event channel's block fetch for codes 35 and 36: under the library-wide
+// lock, since the event thread shares the command interface with every caller.
+// A failed fetch leaves the block as it was (zeroed).
+void ReadEventBlock(LibraryDevice &device, uint8_t button, uint8_t profile, uint8_t *block);
+
 class LibraryServices {
 public:
     // The device must outlive the services. subscribe makes the listener's

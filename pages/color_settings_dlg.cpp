@@ -236,6 +236,13 @@ void CColorSettingsDlg::build()
     }
 }
 
+CColorSettingsDlg::~CColorSettingsDlg()
+{
+    // Hiding the page while the base class is destroyed moves the focus; the
+    // application must not call back into what is already gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void CColorSettingsDlg::showEvent(QShowEvent *e)
 {
     if (!previewPictureSet_) {

@@ -76,6 +76,7 @@ public:
     enum ColourTarget { TargetNone = -1, TargetZone0 = 0, TargetZone3 = 3 };
 
     explicit CColorSettingsDlg(QWidget *parent);
+    ~CColorSettingsDlg() override;
 
     void SaveToProfile(ProfileRecord &record) override;
     // Corrects a brightness outside 1-5 in the record too.

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/handover.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -73,7 +74,7 @@ void ShowMessageBox(QWidget *parent, const QString &text, const QString &caption
     if (QThread::currentThread() == app->thread())
         show();
     else
-        QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
+        CallOnThreadOf(app, show);
 }
 
 QString QtFileFilter(const QString &windowsFilter)

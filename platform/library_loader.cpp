@@ -5,13 +5,18 @@
 
 namespace vela {
 
-SharedLibrary SharedLibrary::load(const std::string &folder, const std::string &fileName, std::string *error)
+SharedLibrary SharedLibrary::load(const std::vector<std::string> &folders, const std::string &fileName,
+                                  std::string *error)
 {
     SharedLibrary library;
-    const std::string beside = folder.empty() ? std::string() : folder + '/' + fileName;
-    // RTLD_LOCAL: the library's own copies of our code stay apart from ours.
-    if (!beside.empty() && ::access(beside.c_str(), F_OK) == 0)
-        library.handle_ = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    for (const std::string &folder : folders) {
+        if (folder.empty())
+            continue;
+        const std::string path = folder + '/' + fileName;
+        // RTLD_LOCAL: the library's own copies of our code stay apart from ours.
+        if (::access(path.c_str(), F_OK) == 0 && (library.handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)))
+            break;
+    }
     if (!library.handle_)
         library.handle_ = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library.handle_ && error) {

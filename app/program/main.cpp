@@ -17,6 +17,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Vela PRO Software"));
+    // Ties the window to the installed desktop entry (and its icon) on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELA_APP_ID));
     CVELAApp program;
     const int code = program.InitInstance();
     program.ExitInstance();

@@ -13,7 +13,7 @@ struct Recorder : ApplyEnvironment, ApplyDevice {
     QStringList calls;
     bool open = true;
     int activation = 1;
-    int uploadResult = 4; // a failed upload alone is not acted on
+    int uploadResult = 1;
 
     ApplyInput collect() override
     {
@@ -101,6 +101,18 @@ TEST_F(ApplyFixture, SaveFailuresAreShownNotSwallowed)
     EXPECT_EQ(r.calls.filter("message Profiles could not be saved").size(), 1);
     EXPECT_EQ(r.calls.filter("message Macros could not be saved").size(), 1);
     EXPECT_EQ(r.calls.back(), "activate 2"); // the mouse is still written
+}
+
+TEST_F(ApplyFixture, AFailedUploadSaysTheMouseWasNotFoundAndActivatesNothing)
+{
+    for (int result : {2, 4}) { // status read failed, send failed
+        r.calls.clear();
+        r.uploadResult = result;
+        RunApplyProcedure(r, r);
+        EXPECT_EQ(r.calls.back(), "message " + kMouseNotFound) << result;
+        EXPECT_EQ(r.calls.filter("message").size(), 1) << result;
+        EXPECT_EQ(r.calls.filter("activate").size(), 0) << result;
+    }
 }
 
 TEST_F(ApplyFixture, MacrosTooLargeForTheMouseAreShownAndTheSlotIsNotActivated)

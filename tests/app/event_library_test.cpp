@@ -60,7 +60,7 @@ TEST(EventLibrary, EntriesThatAreMissingAreSaidOnceAndNeverCalled)
         partial.closeDevice();
     });
     EXPECT_EQ(seen, (std::vector<int>{203, 203})) << "the entry that is there is used";
-    EXPECT_EQ(said, "vela-pro-software: libVela_pro_dll.so has no entry point Close_device; it is not used\n");
+    EXPECT_EQ(said, "vela-pro-software: libVela_pro_dll.so.1 has no entry point Close_device; it is not used\n");
 
     BoundEventLibrary real(VELA_BIN_DIR);
     EXPECT_EQ(StandardErrorOf([&] { real.closeDevice(); }), "") << "both entries found";

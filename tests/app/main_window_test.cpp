@@ -1,4 +1,6 @@
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
+#include "tests/app/shell_fixture.h"
+
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "pages/macro_settings_dlg.h"
@@ -35,46 +37,14 @@ using vela::test::ModalAnswer;
 
 namespace {
 
-class Shell : public ::testing::Test {
+class Shell : public ShellWindowTest {
 protected:
-    void SetUp() override { vela::test::EnsureApp(); }
-    void TearDown() override
-    {
-        if (w) {
-            w->DestroyWindow();
-            w.reset();
-        }
-    }
-
-    // A shown main window; with or without the in-process mouse.
-    CVELADlg &start(bool withMouse = false)
-    {
-        ShellServices s;
-        s.profileFolder = dir.file("profiles");
-        s.macroFolder = dir.file("macros");
-        s.exportFolder = dir.file("export");
-        s.device = withMouse ? &device : nullptr;
-        s.pointers = &pointers;
-        w = std::make_unique<CVELADlg>(s);
-        w->OnInitDialog();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        return *w;
-    }
     QString slotFile(int k) const { return dir.file(QStringLiteral("profiles/Profiles/Default%1.profile").arg(k)); }
     void applyAndWait()
     {
         w->OnApply();
         VELA_TRY_COMPARE(w->applyRunner().running(), 0);
     }
-
-    vela::test::TempDir dir;
-    vela::test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().toUtf8()};
-    FakeDialogs dialogs;
-    vela::test::RecordingPointerSystem pointers;
-    vela::test::InProcessMouse mouse;
-    vela::program::ProgramDevice device{*mouse.backend, mouse.clock};
-    std::unique_ptr<CVELADlg> w;
 };
 
 TEST_F(Shell, BuildsTheSkinnedWindowWithTheMousePageShown)

@@ -5,6 +5,8 @@
 // button back its factory function.
 #define QTEST_QPA_MOUSE_HANDLING // pointer moves reach the menus, as real input does
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
+#include "tests/app/shell_fixture.h"
+
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "device/wire.h"
@@ -34,28 +36,11 @@ using namespace vela::ui;
 
 namespace {
 
-class MouseTab : public ::testing::Test {
+class MouseTab : public ShellWindowTest {
 protected:
-    void SetUp() override { vela::test::EnsureApp(); }
-    void TearDown() override
-    {
-        if (w) {
-            w->DestroyWindow();
-            w.reset();
-        }
-    }
     CVELADlg &start(bool withMouse)
     {
-        ShellServices s;
-        s.profileFolder = dir.file("profiles");
-        s.macroFolder = dir.file("macros");
-        s.exportFolder = dir.file("export");
-        s.device = withMouse ? &device : nullptr;
-        s.pointers = &pointers;
-        w = std::make_unique<CVELADlg>(s);
-        w->OnInitDialog();
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ShellWindowTest::start(withMouse);
         w->activateWindow();
         return *w;
     }
@@ -95,14 +80,6 @@ protected:
         const auto image = mouse.mouse.slot(slot);
         return wire::GetEntry(image.data() + 0x065 + wire::kEntrySize * button);
     }
-
-    vela::test::TempDir dir;
-    vela::test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().toUtf8()};
-    vela::test::FakeDialogs dialogs;
-    vela::test::RecordingPointerSystem pointers;
-    vela::test::InProcessMouse mouse;
-    vela::program::ProgramDevice device{*mouse.backend, mouse.clock};
-    std::unique_ptr<CVELADlg> w;
 };
 
 TEST_F(MouseTab, ClickedChoicesReachTheRecordAndTheMousesSlotImage)

@@ -26,6 +26,8 @@ struct Calls {
     std::condition_variable changed;
     std::vector<Call> calls;
     EventChannel *closeFromCallback = nullptr;
+    const vela::vmouse::VirtualMouse *mouse = nullptr;
+    size_t closesSeenOnReturn = 0; // device closes when close() returned inside the callback
 
     std::vector<Call> waitFor(size_t count)
     {
@@ -39,12 +41,16 @@ void Record(uint8_t *code, void *value, uint32_t *extra)
 {
     const auto *bytes = static_cast<const uint8_t *>(value);
     const bool block = *code == 35 || *code == 36;
-    {
-        std::lock_guard lock(recorded.mutex);
-        recorded.calls.push_back({*code, bytes[0], block ? bytes[1023] : uint8_t(0), *extra});
-    }
-    if (recorded.closeFromCallback)
+    if (recorded.closeFromCallback) {
         recorded.closeFromCallback->close();
+        const auto handles = recorded.mouse->handleHistory();
+        recorded.closesSeenOnReturn =
+            std::count_if(handles.begin(), handles.end(), [](const std::string &h) { return h.rfind("close", 0) == 0; });
+    }
+    // Notified under the lock: a reader closed from its callback is never
+    // joined, so this lock is all that orders it before the test's end.
+    std::lock_guard lock(recorded.mutex);
+    recorded.calls.push_back({*code, bytes[0], block ? bytes[1023] : uint8_t(0), *extra});
     recorded.changed.notify_all();
 }
 
@@ -190,14 +196,18 @@ TEST_F(EventChannelTest, AnUnpluggedMouseIsPolledUntilClose)
     EXPECT_TRUE(recorded.calls.empty());
 }
 
-TEST_F(EventChannelTest, CloseFromInsideTheCallbackDoesNotDeadlock)
+TEST_F(EventChannelTest, CloseFromInsideTheCallbackClosesBeforeItReturns)
 {
     recorded.closeFromCallback = &channel;
+    recorded.mouse = &mouse;
     ASSERT_EQ(channel.capture(Record), 5);
     mouse.queueInput({0x01, 3, 1});
     EXPECT_EQ(recorded.waitFor(1).size(), 1u);
-    // The reader finishes on its own once the callback returns.
-    while (channel.running() || history("close").empty())
-        std::this_thread::yield();
-    EXPECT_EQ(history("close").size(), 1u);
+    // The reader cannot be joined from its own callback, so close() shuts its
+    // device before returning: the caller may destroy the device layer (here
+    // the mouse and the clock, at the end of the test) while the thread ends.
+    EXPECT_EQ(recorded.closesSeenOnReturn, 1u);
+    EXPECT_FALSE(channel.running());
+    const auto sleeps = clock.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 80u), 0); // no pause after a close
 }

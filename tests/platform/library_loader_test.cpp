@@ -20,16 +20,16 @@ TEST(SharedLibrary, TheProgramFolderComesFirstThenTheSystemSearch)
     const std::string folder = dir.path().toStdString();
 
     std::string error;
-    const SharedLibrary beside = SharedLibrary::load(folder, "libbeside.so", &error);
+    const SharedLibrary beside = SharedLibrary::load({folder}, "libbeside.so", &error);
     ASSERT_TRUE(beside.loaded()) << error;
     EXPECT_NE(beside.symbol("Capture_cb_data"), nullptr);
     EXPECT_NE(beside.symbol("Close_device"), nullptr);
     EXPECT_EQ(beside.symbol("No_such_entry"), nullptr);
 
     // Not in the folder: the system's search order finds a system library.
-    EXPECT_TRUE(SharedLibrary::load(folder, "libm.so.6").loaded());
+    EXPECT_TRUE(SharedLibrary::load({folder}, "libm.so.6").loaded());
 
-    const SharedLibrary missing = SharedLibrary::load(folder, "libVela_nowhere.so", &error);
+    const SharedLibrary missing = SharedLibrary::load({folder}, "libVela_nowhere.so", &error);
     EXPECT_FALSE(missing.loaded());
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(missing.symbol("Capture_cb_data"), nullptr);

@@ -63,6 +63,14 @@ TEST(VirtualMouseCli, CtlCommandsAndTheLog)
     mouse.ctl(words("plug"));
     EXPECT_TRUE(device.open());
 
+    // Out after the first chunk and its status: the second chunk finds it gone.
+    mouse.ctl(words("unplug-after 2"), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(device.uploadImage(1, image), 4);
+    EXPECT_FALSE(device.open());
+    mouse.ctl(words("plug"));
+    EXPECT_TRUE(device.open());
+
     mouse.ctl(words("slot 9"), &ok);
     EXPECT_FALSE(ok);
 }

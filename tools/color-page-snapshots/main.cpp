@@ -4,43 +4,30 @@
 // the colour picker at pure red and at a mid hue, with its hue slider, each
 // also enlarged three times so single pixels can be judged.
 #include "pages/color_settings_dlg.h"
+#include "tools/snapshot-support/snapshot.h"
 #include "ui/nex_button.h"
 #include "ui/nex_static.h"
 
 #include <QApplication>
-#include <QDir>
-
-#include <cstdio>
 
 namespace {
 
-QString out;
-bool ok = true;
-
-void Save(const QImage &image, const QString &name)
-{
-    const QString path = out + u'/' + name + QStringLiteral(".png");
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        ok = false;
-    }
-}
-
-void SavePage(CColorSettingsDlg &page, const QString &name)
+void SavePage(vela::snapshots::Session &shots, CColorSettingsDlg &page, const QString &name)
 {
     QApplication::processEvents();
     page.EnterFromPicker();
-    Save(page.grab().toImage(), name);
+    shots.save(page, name);
 }
 
 // The picker's field and slider as on the page, and enlarged.
-void SavePicker(CColorSettingsDlg &page, const QString &name)
+void SavePicker(vela::snapshots::Session &shots, CColorSettingsDlg &page, const QString &name)
 {
     page.EnterFromPicker();
     const QRect both = page.field()->geometry().united(page.slider()->geometry()).adjusted(-4, -4, 4, 4);
     const QImage image = page.grab(both).toImage();
-    Save(image, name);
-    Save(image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation), name + QStringLiteral("_x3"));
+    shots.save(image, name);
+    shots.save(image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+               name + QStringLiteral("_x3"));
 }
 
 void Show(CColorSettingsDlg &page, int mode, int effect, uint32_t wheel, uint32_t logo, uint32_t picker)
@@ -58,14 +45,9 @@ void Show(CColorSettingsDlg &page, int mode, int effect, uint32_t wheel, uint32_
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vela-color-page-snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    QApplication app(argc, argv);
-    out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
-        return 1;
+    vela::snapshots::Session shots(argc, argv);
+    if (!shots.ready())
+        return shots.exitCode();
 
     CColorSettingsDlg page(nullptr);
     page.show();
@@ -73,35 +55,35 @@ int main(int argc, char **argv)
     // Colour references: red in the low byte.
     const uint32_t orange = 0x0080FF, violet = 0xE0308A, red = 0x0000FF;
     Show(page, kLightingSolidColor, 1, orange, orange, orange);
-    SavePage(page, QStringLiteral("page_solid_color"));
+    SavePage(shots, page, QStringLiteral("page_solid_color"));
 
     Show(page, kLightingColorShift, 1, orange, violet, red);
     for (int i = 0; i < 12; ++i)
         page.preview()->CycleTick();
-    SavePage(page, QStringLiteral("page_color_shift"));
+    SavePage(shots, page, QStringLiteral("page_color_shift"));
 
     Show(page, kLightingSelect | kLightingWheelBit, 1, 0x40FF30, violet, 0x40FF30);
     page.OnTarget(CColorSettingsDlg::TargetZone0);
-    SavePage(page, QStringLiteral("page_select_wheel"));
+    SavePage(shots, page, QStringLiteral("page_select_wheel"));
 
     Show(page, 0, 0, orange, violet, red);
-    SavePage(page, QStringLiteral("page_no_mode"));
+    SavePage(shots, page, QStringLiteral("page_no_mode"));
 
     // Breathing half-way down: alpha 255 falling by 5 a tick.
     Show(page, kLightingSolidColor, 4, 0xFFC000, 0xFFC000, 0xFFC000);
     for (int i = 0; i < 26; ++i)
         page.preview()->EffectTick();
-    SavePage(page, QStringLiteral("page_breathing_half_way"));
+    SavePage(shots, page, QStringLiteral("page_breathing_half_way"));
 
     page.field()->SetColour(red);
-    SavePicker(page, QStringLiteral("picker_pure_red"));
+    SavePicker(shots, page, QStringLiteral("picker_pure_red"));
     // Hue 200°, saturation 0.6, value 0.8.
     page.field()->SetColour(vela::picker::ColourOfHsv({2000, 600, 800}));
-    SavePicker(page, QStringLiteral("picker_mid_hue"));
+    SavePicker(shots, page, QStringLiteral("picker_mid_hue"));
 
     page.slider()->Render();
     const QImage slider = page.slider()->image();
-    Save(slider.scaled(slider.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation),
-         QStringLiteral("slider_gradient_x4"));
-    return ok ? 0 : 1;
+    shots.save(slider.scaled(slider.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+               QStringLiteral("slider_gradient_x4"));
+    return shots.finish();
 }

@@ -13,11 +13,10 @@
 #include "ui/nex_list_box.h"
 #include "ui/nex_menu.h"
 
+#include "tools/snapshot-support/snapshot.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -47,28 +46,6 @@ MacroSnapshot Combo()
     return {m.id, m.name, m.viewRect, m.events};
 }
 
-// The window with every open menu drawn where it is on the screen.
-QImage Grab(QWidget &w)
-{
-    QApplication::processEvents();
-    QImage image = w.grab().toImage();
-    QPainter p(&image);
-    for (CNexMenu *menu : w.findChildren<CNexMenu *>())
-        if (menu->isVisible())
-            p.drawImage(menu->geometry().topLeft() - w.geometry().topLeft(), menu->grab().toImage());
-    return image;
-}
-
-bool Save(QWidget &w, const QString &folder, const QString &name)
-{
-    const QString path = folder + u'/' + name + QStringLiteral(".png");
-    if (!Grab(w).save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 void MoveTo(QWidget *w, QPoint at)
 {
     QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
@@ -80,20 +57,12 @@ void MoveTo(QWidget *w, QPoint at)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vela-macro-page-snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
-        return 1;
+    vela::snapshots::Session shots(argc, argv);
+    if (!shots.ready())
+        return shots.exitCode();
 
     MacroLibrarySnapshot library;
-    library.folderPath = home.filePath(QStringLiteral("macros"));
+    library.folderPath = shots.homeFile(QStringLiteral("macros"));
     library.macros.push_back({16, QStringLiteral("Reload"), {0, 0, 199, 197}, {}});
     library.macros.push_back({17, QStringLiteral("Burst fire"), {0, 0, 199, 197}, {}});
     library.macros.push_back({18, QStringLiteral("Build wall, ramp and floor in one go"), {0, 0, 199, 197}, {}});
@@ -103,7 +72,7 @@ int main(int argc, char **argv)
         return 1;
 
     ShellServices services;
-    services.profileFolder = home.filePath(QStringLiteral("profiles"));
+    services.profileFolder = shots.homeFile(QStringLiteral("profiles"));
     services.macroFolder = library.folderPath;
     CVELADlg main(services);
     main.OnInitDialog();
@@ -112,7 +81,7 @@ int main(int argc, char **argv)
     auto *page = static_cast<CMacroSettingsDlg *>(main.page(PageMacro));
     CNexMacroCtrl *events = page->eventsList();
 
-    bool ok = Save(main, out, QStringLiteral("macro_page"));
+    shots.save(main, QStringLiteral("macro_page"));
 
     // The context menu at a row, "Insert mouse event" and "Back button" hovered.
     CNexMenu *menu = events->contextMenu();
@@ -121,21 +90,21 @@ int main(int argc, char **argv)
     MoveTo(menu, menu->items()[2].rect.center());
     CNexMenu *mouse = menu->GetSubMenu(MENU_INSERT_MOUSE);
     MoveTo(mouse, mouse->items()[4].rect.center());
-    ok &= Save(main, out, QStringLiteral("macro_context_menu"));
+    shots.save(main, QStringLiteral("macro_context_menu"));
     menu->HideMenu();
 
     // "New Macro" with a name being typed.
     page->OnNewMacro();
     page->macroList()->nameEditor()->setText(QStringLiteral("Sprint jump"));
-    ok &= Save(main, out, QStringLiteral("macro_name_editor"));
+    shots.save(main, QStringLiteral("macro_name_editor"));
 
     // Recording: "Stop Record" in place of "Start Record", the options locked.
     page->macroList()->CommitNameEditor();
     page->OnStartRecord();
-    ok &= Save(main, out, QStringLiteral("macro_recording"));
+    shots.save(main, QStringLiteral("macro_recording"));
     page->OnStopRecord();
 
     main.hide();
     main.DestroyWindow();
-    return ok ? 0 : 1;
+    return shots.finish();
 }

@@ -12,14 +12,11 @@
 #include "ui/nex_button.h"
 #include "ui/nex_slider.h"
 
+#include "tools/snapshot-support/snapshot.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 using namespace vela::ui;
 
@@ -58,42 +55,14 @@ void HoverItem(CNexMenu *menu, int id)
             Send(menu, QEvent::MouseMove, item.rect.center());
 }
 
-// The window with every open menu drawn where the screen shows it.
-bool SaveWithMenus(QWidget &window, const std::vector<CNexMenu *> &menus, const QString &path)
-{
-    QApplication::processEvents();
-    QImage shot = window.grab().toImage();
-    QPainter p(&shot);
-    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    for (CNexMenu *menu : menus)
-        if (menu->isVisible())
-            p.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
-    p.end();
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vela-mouse-page-snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
-        return 1;
-    const auto file = [&out](const char *name) { return out + u'/' + QLatin1String(name) + QStringLiteral(".png"); };
+    vela::snapshots::Session shots(argc, argv);
+    if (!shots.ready())
+        return shots.exitCode();
 
-    bool ok = true;
     CVELADlg main;
     main.OnInitDialog();
     main.move(0, 0);
@@ -103,7 +72,7 @@ int main(int argc, char **argv)
     main.macroLibrary().AddMacro(18, QStringLiteral("Build ramp"));
     auto *page = static_cast<CMouseSettingsDlg *>(main.page(PageMouse));
     page->RebuildMacroMenus();
-    ok &= SaveWithMenus(main, {}, file("mouse_loaded"));
+    shots.save(main, QStringLiteral("mouse_loaded"));
 
     // Button 4's menu with "DPI" open and "Dpi roll" under the pointer.
     CFunctionButton *button4 = page->functionButton(3);
@@ -112,7 +81,7 @@ int main(int argc, char **argv)
     HoverItem(menu, kMenuDpi);
     CNexMenu *dpi = menu->GetSubMenu(kMenuDpi);
     HoverItem(dpi, FnDpiRoll);
-    ok &= SaveWithMenus(main, {menu, dpi}, file("mouse_menu_dpi"));
+    shots.save(main, QStringLiteral("mouse_menu_dpi"));
     menu->HideMenu();
 
     // The macro submenu, as wide as its longest name plus 50.
@@ -121,7 +90,7 @@ int main(int argc, char **argv)
     HoverItem(button5->menu(), kMenuMacros);
     CNexMenu *macros = button5->menu()->GetSubMenu(kMenuMacros);
     HoverItem(macros, 17);
-    ok &= SaveWithMenus(main, {button5->menu(), macros}, file("mouse_menu_macros"));
+    shots.save(main, QStringLiteral("mouse_menu_macros"));
     button5->menu()->HideMenu();
 
     // A key (what the key capture's OK does) and a macro chosen from the menu.
@@ -133,23 +102,22 @@ int main(int argc, char **argv)
     Click(page->enableBox());
     page->accelerationSlider()->SetValue(1, 2);
     Send(&main, QEvent::MouseMove, QPoint(1010, 400));
-    ok &= SaveWithMenus(main, {}, file("mouse_assigned"));
+    shots.save(main, QStringLiteral("mouse_assigned"));
 
     // Keyboard: the focus on the 250 Hz box, reached by Tab.
     main.activateWindow();
     QApplication::processEvents();
     page->rateBox(1)->setFocus(Qt::TabFocusReason);
-    ok &= SaveWithMenus(main, {}, file("mouse_keyboard_focus"));
+    shots.save(main, QStringLiteral("mouse_keyboard_focus"));
     // Button 2's menu worked from the keyboard: Space, Down, Right.
     CFunctionButton *button2 = page->functionButton(1);
     button2->setFocus(Qt::BacktabFocusReason);
     for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Right})
         Key(button2, key);
-    ok &= SaveWithMenus(main, {button2->menu(), button2->menu()->GetSubMenu(kMenuProfile)},
-                        file("mouse_keyboard_menu"));
+    shots.save(main, QStringLiteral("mouse_keyboard_menu"));
     button2->menu()->HideMenu();
 
     main.hide();
     main.DestroyWindow();
-    return ok ? 0 : 1;
+    return shots.finish();
 }

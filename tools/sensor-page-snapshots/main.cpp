@@ -7,42 +7,14 @@
 #include "pages/sensor_dlg.h"
 #include "ui/nex_menu.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <cstdio>
-
-namespace {
-
-bool Save(QWidget &w, const QString &folder, const QString &name)
-{
-    QApplication::processEvents();
-    const QString path = folder + u'/' + name + QStringLiteral(".png");
-    if (!w.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "tools/snapshot-support/snapshot.h"
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vela-sensor-page-snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
-        return 1;
+    vela::snapshots::Session shots(argc, argv);
+    if (!shots.ready())
+        return shots.exitCode();
 
-    bool ok = true;
     CVELADlg main;
     main.OnInitDialog();
     main.OnTab(PageSensor);
@@ -58,23 +30,23 @@ int main(int argc, char **argv)
     record.pointerSpeed = 8;
     record.liftOffDistance = 2;
     page->LoadFromProfile(record);
-    ok &= Save(main, out, QStringLiteral("sensor_3_stages"));
+    shots.save(main, QStringLiteral("sensor_3_stages"));
 
     record = ProfileRecord();
     page->LoadFromProfile(record);
     page->MarkActiveStage(3, record);
-    ok &= Save(main, out, QStringLiteral("sensor_5_stages_stage4"));
+    shots.save(main, QStringLiteral("sensor_5_stages_stage4"));
 
     page->ShowSurfaceScore(65);
-    ok &= Save(main, out, QStringLiteral("sensor_band_7"));
+    shots.save(main, QStringLiteral("sensor_band_7"));
 
     vela::ui::CNexComboButton *steps = page->stepsButton();
     const QPoint below = steps->mapToGlobal(QPoint(0, steps->height()));
     steps->menu()->ShowMenu(vela::ui::AnchorTopLeft, below.x(), below.y());
-    ok &= Save(*steps->menu(), out, QStringLiteral("sensor_steps_menu"));
+    shots.save(*steps->menu(), QStringLiteral("sensor_steps_menu"));
     steps->menu()->HideMenu();
 
     main.hide();
     main.DestroyWindow();
-    return ok ? 0 : 1;
+    return shots.finish();
 }

@@ -9,43 +9,14 @@
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <cstdio>
-
-namespace {
-
-bool Save(QWidget &w, const QString &folder, const QString &name)
-{
-    w.show();
-    QApplication::processEvents();
-    const QString path = folder + u'/' + name + QStringLiteral(".png");
-    if (!w.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "tools/snapshot-support/snapshot.h"
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vela-shell-snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
-        return 1;
+    vela::snapshots::Session shots(argc, argv);
+    if (!shots.ready())
+        return shots.exitCode();
 
-    bool ok = true;
     {
         CVELADlg main;
         main.OnInitDialog();
@@ -55,7 +26,7 @@ int main(int argc, char **argv)
         const char *tabs[] = {"mouse", "sensor", "color", "macro", "support"};
         for (int i = PageCount - 1; i >= 0; --i) {
             main.OnTab(i);
-            ok &= Save(main, out, QStringLiteral("main_%1_%2").arg(i).arg(QLatin1String(tabs[i])));
+            shots.save(main, QStringLiteral("main_%1_%2").arg(i).arg(QLatin1String(tabs[i])));
         }
         main.hide();
         main.DestroyWindow();
@@ -63,7 +34,7 @@ int main(int argc, char **argv)
     {
         CRenameDlg rename(2, nullptr);
         rename.edit()->setText(QStringLiteral("Sniper"));
-        ok &= Save(rename, out, QStringLiteral("rename"));
+        shots.save(rename, QStringLiteral("rename"));
     }
     for (int kind : CPopDlg::kKinds) {
         CPopDlg pop(kind, nullptr);
@@ -74,7 +45,7 @@ int main(int argc, char **argv)
         }
         if (kind == POP_ASSIGN_KEY)
             pop.onKeyHookEvent(0xA0, 0); // Left SHIFT
-        ok &= Save(pop, out, QStringLiteral("popup_%1").arg(kind));
+        shots.save(pop, QStringLiteral("popup_%1").arg(kind));
     }
-    return ok ? 0 : 1;
+    return shots.finish();
 }

@@ -258,6 +258,22 @@ int snapshots(const QString &skins, const QString &out)
     return failures ? 1 : 0;
 }
 
+// The program's icon at the sizes desktops ask for, in an icon-theme tree:
+// OUT/hicolor/<n>x<n>/apps/NAME.png.
+int icons(const QString &out, const QString &name)
+{
+    int failures = 0;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = out + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
+        QDir().mkpath(folder);
+        if (!write(folder + u'/' + name + QStringLiteral(".png"), skingen::programIcon(size))) {
+            std::fprintf(stderr, "vela-skingen: cannot write the %d px icon\n", size);
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -270,6 +286,9 @@ int main(int argc, char **argv)
         return generate(args[1]);
     if (args.size() == 4 && args[1] == QLatin1String("--sheets"))
         return snapshots(args[2], args[3]);
-    std::fprintf(stderr, "usage: vela-skingen OUT_FOLDER\n       vela-skingen --sheets SKIN_FOLDER PNG_FOLDER\n");
+    if (args.size() == 4 && args[1] == QLatin1String("--icons"))
+        return icons(args[2], args[3]);
+    std::fprintf(stderr, "usage: vela-skingen OUT_FOLDER\n       vela-skingen --sheets SKIN_FOLDER PNG_FOLDER\n"
+                         "       vela-skingen --icons OUT_FOLDER NAME\n");
     return 2;
 }

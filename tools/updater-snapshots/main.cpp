@@ -6,15 +6,13 @@
 #include "tools/firmware-updater/updater_window.h"
 #include "tools/virtual-mouse/in_process.h"
 
-#include <QApplication>
-#include <QDir>
+#include "tools/snapshot-support/snapshot.h"
+
 #include <QFile>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 
 using namespace vela;
@@ -67,18 +65,6 @@ private:
     bool hold_ = false, held_ = false;
 };
 
-bool Save(QWidget &w, const QString &folder, const QString &name)
-{
-    w.show();
-    QApplication::processEvents();
-    const QString path = folder + u'/' + name + QStringLiteral(".png");
-    if (!w.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 bool WaitFor(const std::function<bool()> &done)
 {
     return QTest::qWaitFor(done, 10000);
@@ -88,18 +74,11 @@ bool WaitFor(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vela-updater-snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
-        return 1;
+    vela::snapshots::Session shots(argc, argv);
+    if (!shots.ready())
+        return shots.exitCode();
 
-    const QString image = home.path() + QStringLiteral("/vela-pro-fw-112.bin");
+    const QString image = shots.homeFile(QStringLiteral("vela-pro-fw-112.bin"));
     QFile file(image);
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(80 * 1024, '\x5A')) != 80 * 1024)
         return 1;
@@ -112,26 +91,26 @@ int main(int argc, char **argv)
         f.state().updateVersion = 0x0112;
     });
     auto backend = vmouse::makeInProcessBackend(mouse);
-    fwupdate::UpdaterServices services{backend.get(), &clock, home.path() + QStringLiteral("/profiles")};
+    fwupdate::UpdaterServices services{backend.get(), &clock, shots.homeFile(QStringLiteral("profiles"))};
 
-    bool ok = true;
+    bool ok = true; // every wait ended in time
     fwupdate::UpdaterWindow window(fwupdate::UpdaterReason::Required, services);
     window.show();
     window.refreshMouse();
     ok &= WaitFor([&] { return window.mouseText() == QStringLiteral("1.00"); });
-    ok &= Save(window, out, QStringLiteral("updater_start"));
+    shots.save(window, QStringLiteral("updater_start"));
 
     window.chooseImage(image);
-    ok &= Save(window, out, QStringLiteral("updater_chosen"));
+    shots.save(window, QStringLiteral("updater_chosen"));
 
     clock.holdHalfWay();
     window.startUpdate();
     ok &= WaitFor([&] { return clock.held(); });
     QTest::qWait(50); // the queued progress reaches the window
-    ok &= Save(window, out, QStringLiteral("updater_writing"));
+    shots.save(window, QStringLiteral("updater_writing"));
     clock.release();
     ok &= WaitFor([&] { return !window.updating(); });
-    ok &= Save(window, out, QStringLiteral("updater_done"));
+    shots.save(window, QStringLiteral("updater_done"));
 
     // A bootloader that refuses every chunk.
     mouse.withFirmware([](vmouse::Firmware &f) {
@@ -145,6 +124,6 @@ int main(int argc, char **argv)
     failing.chooseImage(image);
     failing.startUpdate();
     ok &= WaitFor([&] { return !failing.updating() && failing.mouseText().contains(QStringLiteral("bootloader")); });
-    ok &= Save(failing, out, QStringLiteral("updater_failed"));
-    return ok ? 0 : 1;
+    shots.save(failing, QStringLiteral("updater_failed"));
+    return ok ? shots.finish() : 1;
 }

@@ -95,6 +95,11 @@ ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &w)
         mouse.withFirmware([a](Firmware &f) { f.state().updateVersion = uint16_t(a); });
     } else if (c == "unplug" && w.size() == 1)
         mouse.unplug();
+    else if (c == "unplug-after") {
+        if (w.size() != 2 || !parseUnsigned(w[1], a, 1000000))
+            return usage("usage: unplug-after COUNT");
+        mouse.unplugAfter(int(a));
+    }
     else if (c == "plug" && w.size() == 1)
         mouse.plug();
     else if (c == "mode") {

@@ -146,42 +146,65 @@ void VirtualMouse::persistIfChanged()
     }
 }
 
+std::vector<Notice> VirtualMouse::unplugIfDue(const Connection &connection)
+{
+    if (!isCommandInterface(connection.interface) || unplugCountdown_ < 0 || !plugged_)
+        return {};
+    if (unplugCountdown_-- > 0)
+        return {};
+    return changePresence(false, mode_);
+}
+
 int VirtualMouse::sendFeature(Connection &connection, const uint8_t *data, size_t size, int &error)
 {
-    std::lock_guard lock(mutex_);
-    if (!admitFeature(connection, size, failSends_, sendError_, error))
-        return -1;
-    logExchange("set", data, size);
-    firmware_.onSetFeature(mode_, data, size);
-    persistIfChanged();
-    return int(size);
+    std::vector<Notice> notices;
+    int result = -1;
+    {
+        std::lock_guard lock(mutex_);
+        notices = unplugIfDue(connection);
+        if (admitFeature(connection, size, failSends_, sendError_, error)) {
+            logExchange("set", data, size);
+            firmware_.onSetFeature(mode_, data, size);
+            persistIfChanged();
+            result = int(size);
+        }
+    }
+    notify(notices);
+    return result;
 }
 
 int VirtualMouse::getFeature(Connection &connection, uint8_t *data, size_t size, int &error)
 {
     std::vector<Notice> notices;
+    int result = -1;
     {
         std::lock_guard lock(mutex_);
-        if (!admitFeature(connection, size, failGets_, getError_, error))
-            return -1;
-        logExchange("get", data, size);
-        firmware_.onGetFeature(data, size);
-        if (statusCount_ > 0 && size > 1) {
-            --statusCount_;
-            data[1] = statusValue_;
-        }
-        // A mode switch the firmware asked for happens once the host has
-        // seen the status of that command.
-        if (pendingMode_) {
-            const Mode next = *pendingMode_;
-            pendingMode_.reset();
-            notices = changePresence(false, mode_);
-            auto more = changePresence(true, next);
-            notices.insert(notices.end(), more.begin(), more.end());
+        notices = unplugIfDue(connection);
+        if (admitFeature(connection, size, failGets_, getError_, error)) {
+            logExchange("get", data, size);
+            firmware_.onGetFeature(data, size);
+            if (statusCount_ > 0 && size > 1) {
+                --statusCount_;
+                data[1] = statusValue_;
+                // A refused command changes nothing; a busy one switches later.
+                if (statusValue_ != 1 && statusValue_ != 3 && statusValue_ != 4)
+                    pendingMode_.reset();
+            }
+            // A mode switch the firmware asked for happens once the host has
+            // seen it accepted.
+            if (pendingMode_ && size > 1 && data[1] == 1) {
+                const Mode next = *pendingMode_;
+                pendingMode_.reset();
+                auto gone = changePresence(false, mode_);
+                auto back = changePresence(true, next);
+                notices.insert(notices.end(), gone.begin(), gone.end());
+                notices.insert(notices.end(), back.begin(), back.end());
+            }
+            result = int(size);
         }
     }
     notify(notices);
-    return int(size);
+    return result;
 }
 
 int VirtualMouse::writeOutput(Connection &connection, const uint8_t *, size_t size, int &error)
@@ -311,6 +334,12 @@ void VirtualMouse::failNext(Direction direction, int count, int error)
         failGets_ = std::max(count, 0);
         getError_ = error;
     }
+}
+
+void VirtualMouse::unplugAfter(int count)
+{
+    std::lock_guard lock(mutex_);
+    unplugCountdown_ = count < 0 ? -1 : count;
 }
 
 void VirtualMouse::statusNext(uint8_t status, int count)

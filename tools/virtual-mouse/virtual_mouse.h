@@ -93,6 +93,10 @@ public:
     void failNext(Direction direction, int count, int error);
     // The next count status reads answer status in byte 1.
     void statusNext(uint8_t status, int count);
+    // The mouse is pulled out once count more feature reports (sends and gets
+    // alike) have reached the command interface: 0 unplugs it before the next
+    // one. A negative count cancels. plug() brings it back in the same mode.
+    void unplugAfter(int count);
     std::vector<std::string> logLines() const;
     void clearLog();
     void setFirmwareVersion(uint16_t version);
@@ -122,6 +126,8 @@ private:
     // Whether a feature report gets through to the firmware, consuming one
     // injected failure when there is one.
     bool admitFeature(const Connection &connection, size_t size, int &failures, int failError, int &error);
+    // A pending unplugAfter whose count has run out takes effect now.
+    std::vector<Notice> unplugIfDue(const Connection &connection);
     void logExchange(const char *direction, const uint8_t *data, size_t size);
     void persistIfChanged();
     std::vector<Notice> changePresence(bool plugged, Mode mode);
@@ -138,6 +144,7 @@ private:
     std::deque<std::vector<uint8_t>> input_;
     int failSends_ = 0, failGets_ = 0, sendError_ = 0, getError_ = 0;
     int statusCount_ = 0;
+    int unplugCountdown_ = -1;
     uint8_t statusValue_ = 0;
     std::deque<std::string> log_;
     std::vector<std::string> handleHistory_;

@@ -1,0 +1,60 @@
+#include "tools/snapshot-support/snapshot.h"
+
+#include "ui/nex_menu.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace vela::snapshots {
+
+Session::Session(int &argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argc > 0 ? argv[0] : "snapshots");
+        exitCode_ = 2;
+        return;
+    }
+    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home_.path().toUtf8());
+    app_.emplace(argc, argv);
+    folder_ = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder_)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder_));
+        exitCode_ = 1;
+    }
+}
+
+bool Session::save(const QImage &image, const QString &name)
+{
+    const QString path = folder_ + u'/' + name + QStringLiteral(".png");
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Session::save(QWidget &window, const QString &name)
+{
+    window.show();
+    return save(GrabWithMenus(window), name);
+}
+
+QImage GrabWithMenus(QWidget &window)
+{
+    QApplication::processEvents();
+    QImage shot = window.grab().toImage();
+    QPainter p(&shot);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<ui::CNexMenu *>(top); menu && menu->isVisible() && menu != &window)
+            p.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
+    return shot;
+}
+
+} // namespace vela::snapshots
