@@ -3,6 +3,7 @@
 #include "device/program_device.h"
 #include "platform/clock.h"
 #include "platform/device_notifications.h"
+#include "platform/handover.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -25,8 +26,7 @@ void OnLibraryEvent(uint8_t *kind, void *value, uint32_t *)
     const int stage = *static_cast<const uint8_t *>(value);
     std::lock_guard lock(eventTargetMutex);
     if (DeviceSession *target = eventTarget)
-        QMetaObject::invokeMethod(
-            target, [target, stage] { emit target->dpiStageReported(stage); }, Qt::QueuedConnection);
+        vela::PostToThreadOf(target, [target, stage] { emit target->dpiStageReported(stage); });
 }
 
 bool FoundAfterFirst(std::string_view path, std::string_view what)
@@ -115,7 +115,7 @@ void DeviceSession::Shutdown()
 
 void DeviceSession::onUiThread(std::function<void()> f)
 {
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    vela::PostToThreadOf(this, std::move(f));
 }
 
 void DeviceSession::QueryFirmware(QObject *context, std::function<void(int)> reply)

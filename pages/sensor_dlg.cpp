@@ -2,6 +2,7 @@
 
 #include "device/program_device.h"
 #include "pages/pop_dlg.h"
+#include "platform/handover.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
@@ -401,7 +402,7 @@ void CSensorDlg::readSurfaceResult()
         uint8_t score = 0;
         if (device)
             device->readSurfaceAnalysis(score);
-        QMetaObject::invokeMethod(this, [this, score] { surfaceReadDone(score); }, Qt::QueuedConnection);
+        vela::PostToThreadOf(this, [this, score] { surfaceReadDone(score); });
     });
 }
 

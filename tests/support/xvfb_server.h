@@ -1,6 +1,6 @@
 #pragma once
-// A private X server for one test or test suite: Xvfb on the first free
-// display (found through -displayfd), stopped when the object goes away.
+// A private X server for one test or test suite, on a display number of its
+// own (ready once -displayfd reports it), stopped when the object goes away.
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -20,12 +20,31 @@ public:
     // 10 s for its display; display() stays empty when it did not come up.
     explicit XvfbServer(const std::vector<std::string> &extraArgs = {})
     {
+        // The number is ours to choose, spread by process id: an Xvfb being
+        // stopped removes its socket after its lock, so a display freed a
+        // moment ago and taken at once by the next test can lose its socket.
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+            const int number = 100 + int((::getpid() + attempt * 997) % 30000);
+            start(number, extraArgs);
+        }
+    }
+    ~XvfbServer() { stop(); }
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string &display() const { return display_; }
+
+private:
+    // Waits up to 10 s for the server to report itself ready on `number`.
+    void start(int number, const std::vector<std::string> &extraArgs)
+    {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp",
-                                         "-screen", "0", "800x600x24"};
+        std::vector<std::string> args = {"Xvfb", ":" + std::to_string(number), "-displayfd", fd, "-nolisten",
+                                         "tcp", "-screen", "0", "800x600x24"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char *> argv;
         for (std::string &a : args)
@@ -38,29 +57,26 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
-        std::string number;
+        std::string reported;
         pollfd p{fds[0], POLLIN, 0};
         char c;
         while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            reported += c;
         ::close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
+        if (!reported.empty())
+            display_ = ":" + reported;
+        else
+            stop(); // taken by another server: it has exited, or is told to
     }
-    ~XvfbServer()
+    void stop()
     {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-    XvfbServer(const XvfbServer &) = delete;
-    XvfbServer &operator=(const XvfbServer &) = delete;
 
-    // ":N", or empty when the server did not start.
-    const std::string &display() const { return display_; }
-
-private:
     pid_t pid_ = -1;
     std::string display_;
 };

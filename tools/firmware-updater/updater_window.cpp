@@ -1,6 +1,7 @@
 #include "tools/firmware-updater/updater_window.h"
 
 #include "platform/dialogs.h"
+#include "platform/handover.h"
 #include "profile/slot_files.h"
 #include "tools/firmware-update/firmware_image.h"
 #include "tools/firmware-update/mouse_probe.h"
@@ -180,7 +181,7 @@ void UpdaterWindow::refreshMouse()
     worker_ = std::thread([this] {
         program::ProgramDevice device(*services_.backend, *services_.clock);
         const MouseInfo info = ProbeMouse(device, false);
-        QMetaObject::invokeMethod(this, [this, info] { showMouse(info); }, Qt::QueuedConnection);
+        vela::PostToThreadOf(this, [this, info] { showMouse(info); });
     });
 }
 
@@ -242,10 +243,9 @@ void UpdaterWindow::startUpdate()
         const UpdateOutcome outcome = UpdateFirmwareKeepingProfiles(
             {*services_.backend, *services_.clock, services_.profileFolder}, path,
             [this](int percent, const QString &text) {
-                QMetaObject::invokeMethod(this, [this, percent, text] { showProgress(percent, text); },
-                                          Qt::QueuedConnection);
+                vela::PostToThreadOf(this, [this, percent, text] { showProgress(percent, text); });
             });
-        QMetaObject::invokeMethod(this, [this, outcome] { showOutcome(outcome); }, Qt::QueuedConnection);
+        vela::PostToThreadOf(this, [this, outcome] { showOutcome(outcome); });
     });
 }
 
