@@ -4,6 +4,7 @@
 #include "pages/key_name.h"
 #include "pages/messages.h"
 #include "platform/dialogs.h"
+#include "platform/handover.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
@@ -222,7 +223,7 @@ void CPopDlg::startAnalysis()
             device->startSurfaceAnalysis();
         else
             device->close();
-        QMetaObject::invokeMethod(this, [this, found] { analysisStarted(found); }, Qt::QueuedConnection);
+        vela::PostToThreadOf(this, [this, found] { analysisStarted(found); });
     });
 }
 
