@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <pthread.h>
+
 namespace {
 
 // The session the event callback reports to. The callback runs on the
@@ -67,6 +69,7 @@ void DeviceSession::post(std::function<void()> step)
 
 void DeviceSession::run()
 {
+    pthread_setname_np(pthread_self(), "vela-session");
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !steps_.empty(); });

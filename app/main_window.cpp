@@ -111,13 +111,12 @@ bool CVELADlg::OnInitDialog()
         return true;
     initialised_ = true;
     LoadSkins();
-    setWindowIcon(ProgramIcon());
     SetBackground(WholeSkinImage(skin::window(WindowId::Main).backgroundSkinId));
     buildControls();
     createPages();
     pageOps_->show(slots_.currentRecord());
-    // Right after the window is shown: it appears without waiting for the
-    // tray, the device notices or the library.
+    // Right after the window is shown: it appears without waiting for its
+    // icon, the tray, the device notices or the library.
     QTimer::singleShot(0, this, &CVELADlg::startSession);
     beacon_ = new WindowBeacon(this);
     // A starting copy looks for "VELAX"; answering under that name too is
@@ -145,7 +144,10 @@ void CVELADlg::startSession()
     // Nothing here waits for the mouse: the session's worker does the asking.
     if (session_)
         session_->BindLibrary();
-    tray_->Add();
+    // Decoded once for both.
+    const QIcon icon = ProgramIcon();
+    setWindowIcon(icon);
+    tray_->Add(icon);
     if (session_ && !session_->WatchDevices())
         message(kNotificationsFailed);
     if (session_)

@@ -33,11 +33,11 @@ CTrayIcon::~CTrayIcon()
     Remove();
 }
 
-void CTrayIcon::Add()
+void CTrayIcon::Add(const QIcon &icon)
 {
     if (icon_)
         return;
-    icon_ = new QSystemTrayIcon(ProgramIcon(), this);
+    icon_ = new QSystemTrayIcon(icon.isNull() ? ProgramIcon() : icon, this);
     icon_->setToolTip(kTrayTip);
     connect(icon_, &QSystemTrayIcon::activated, this, &CTrayIcon::OnNotify);
     icon_->show();

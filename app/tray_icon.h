@@ -29,8 +29,9 @@ public:
     explicit CTrayIcon(QWidget *window);
     ~CTrayIcon() override;
 
-    // Shows the icon with its tip; Remove takes it away again.
-    void Add();
+    // Shows the icon (ProgramIcon() when none is given) with its tip; Remove
+    // takes it away again.
+    void Add(const QIcon &icon = {});
     void Remove();
     bool added() const { return icon_ != nullptr; }
 

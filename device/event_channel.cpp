@@ -2,6 +2,7 @@
 #include "device/wire.h"
 
 #include <atomic>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -45,12 +46,28 @@ void DispatchReport(const std::array<uint8_t, kReportSize> &report, int got, Cal
 // One reading thread and the device it owns. The thread holds a reference,
 // so a reader told to stop from its own callback can finish on its own.
 struct EventChannel::Reader {
-    std::unique_ptr<hid::Handle> device;
+    std::unique_ptr<hid::Handle> device; // dropped only by the reading thread, under deviceMutex
+    std::mutex deviceMutex;
     Callback callback = nullptr;
     Clock *clock = nullptr;
     BlockReader readBlock;
     std::atomic<bool> stop{false};
     std::thread thread;
+
+    // From any thread: the reader stops, a read it waits in ends now.
+    void requestStop()
+    {
+        stop = true;
+        std::lock_guard lock(deviceMutex);
+        if (device)
+            device->interruptRead();
+    }
+    // On the reading thread.
+    void dropDevice()
+    {
+        std::lock_guard lock(deviceMutex);
+        device.reset();
+    }
 };
 
 EventChannel::EventChannel(hid::Backend &backend, Clock &clock, BlockReader readBlock)
@@ -74,7 +91,7 @@ void EventChannel::stopLocked()
     std::shared_ptr<Reader> reader = std::move(reader_);
     if (!reader)
         return;
-    reader->stop = true;
+    reader->requestStop();
     if (reader->thread.get_id() == std::this_thread::get_id())
         reader->thread.detach();
     else if (reader->thread.joinable())
@@ -96,7 +113,7 @@ void EventChannel::close()
         // only the Reader it owns.
         auto *reader = static_cast<Reader *>(currentReader);
         reader->stop = true;
-        reader->device.reset();
+        reader->dropDevice();
         std::unique_lock lock(mutex_, std::try_to_lock);
         if (lock.owns_lock() && reader_.get() == currentReader)
             stopLocked();
@@ -126,6 +143,8 @@ uint8_t EventChannel::capture(Callback callback)
 
     try {
         reader->thread = std::thread([reader] {
+            // Named, so the host's tools can tell this thread from its own.
+            pthread_setname_np(pthread_self(), "vela-events");
             currentReader = reader.get();
             while (!reader->stop) {
                 std::array<uint8_t, kReportSize> report{};
@@ -133,7 +152,7 @@ uint8_t EventChannel::capture(Callback callback)
                 if (reader->stop)
                     break;
                 if (got == 0)
-                    continue; // timed out: only a chance to notice a stop
+                    continue; // the long time-out: nothing to do but wait again
                 DispatchReport(report, got, reader->callback, reader->readBlock);
                 // Closed from its own callback (only this thread drops the
                 // device): nobody waits for it, and the clock may be gone too.
@@ -142,7 +161,7 @@ uint8_t EventChannel::capture(Callback callback)
                 // Also after a failed read: an unplugged mouse is polled, not spun on.
                 reader->clock->sleepMs(kPauseMs);
             }
-            reader->device.reset();
+            reader->dropDevice();
         });
     } catch (const std::system_error &) {
         return 20; // the device closes with the reader

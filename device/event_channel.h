@@ -17,8 +17,10 @@ constexpr size_t kReportSize = 9;
 constexpr size_t kBlockSize = 1024;
 // Pause after every report (or failed read): at most about twelve events a second.
 constexpr uint32_t kPauseMs = 80;
-// A read gives up after this long so that a close is noticed without a report.
-constexpr int kReadTimeoutMs = 100;
+// The reader waits for a report without polling: a close wakes its read at
+// once (hid::Handle::interruptRead). The read still gives up after this long,
+// a bound for a backend that could not be woken.
+constexpr int kReadTimeoutMs = 10000;
 
 // What one report asks of the callback.
 struct Event {
@@ -57,9 +59,10 @@ public:
     // A reader already running is stopped first (its device closed), so one
     // thread at most reads, from the device opened last.
     uint8_t capture(Callback callback);
-    // Stops the reader within about kReadTimeoutMs + kPauseMs and closes its
-    // device. From inside the callback it does not wait: the reader ends when
-    // the callback returns. Thread-safe.
+    // Stops the reader and closes its device: at once while it waits for a
+    // report, within kPauseMs when it has just handled one. From inside the
+    // callback it does not wait: the reader ends when the callback returns.
+    // Thread-safe.
     void close();
     bool running() const;
 

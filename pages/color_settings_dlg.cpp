@@ -74,7 +74,7 @@ using namespace vela::colour_entry;
 
 namespace {
 
-constexpr int kFieldsPeriodMs = 100;
+constexpr int kFieldsDelayMs = 100;
 constexpr int kPickerDelayMs = 10;
 // Where "1" and "4" put the pointer: this far above the green field's top,
 // at its left edge, which lies inside the colour field.
@@ -169,7 +169,10 @@ void CColorSettingsDlg::build()
     const skin::Control &preview = layout(IDC_COLOR_PREVIEW);
     mouse_ = new CNexMouseStatic(this, preview.id);
     mouse_->setGeometry(preview.rect);
-    mouse_->SetPicture(SkinLookup(preview.skinId, 0));
+    // Decoding the picture takes milliseconds: it waits for the page's first
+    // show, like the background. A missing file is reported now, as at start.
+    if (!SkinImagePresent(preview.skinId))
+        SkinLookup(preview.skinId, 0);
 
     // Hidden, and without a use on this page.
     AddHidden<CNexButton>(this, 1027);                // "ON"
@@ -203,11 +206,21 @@ void CColorSettingsDlg::build()
 
     SetSelectMode(false);
 
-    fieldsTimer_.setInterval(kFieldsPeriodMs);
+    // The fields' step has work only once a text changed while a colour
+    // field has the focus: it runs once, 100 ms after the first change (its
+    // own corrections change the texts again, so it runs once more to find
+    // nothing left to do).
+    fieldsTimer_.setSingleShot(true);
+    fieldsTimer_.setInterval(kFieldsDelayMs);
     connect(&fieldsTimer_, &QTimer::timeout, this, [this] {
         if (isColourField(QApplication::focusWidget()))
             EnterFromFields(QApplication::focusWidget());
     });
+    for (CNexEdit *e : {red_, green_, blue_, hex_})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (isColourField(QApplication::focusWidget()) && !fieldsTimer_.isActive())
+                fieldsTimer_.start();
+        });
     pickerTimer_.setSingleShot(true);
     pickerTimer_.setInterval(kPickerDelayMs);
     connect(&pickerTimer_, &QTimer::timeout, this, &CColorSettingsDlg::EnterFromPicker);
@@ -228,6 +241,15 @@ CColorSettingsDlg::~CColorSettingsDlg()
     // Hiding the page while the base class is destroyed moves the focus; the
     // application must not call back into what is already gone.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+void CColorSettingsDlg::showEvent(QShowEvent *e)
+{
+    if (!previewPictureSet_) {
+        previewPictureSet_ = true;
+        mouse_->SetPicture(SkinLookup(LayoutControl(WindowId::ColorSettings, IDC_COLOR_PREVIEW).skinId, 0));
+    }
+    CProfilePageDlg::showEvent(e);
 }
 
 CNexButton *CColorSettingsDlg::button(int id) const
@@ -438,12 +460,8 @@ void CColorSettingsDlg::onFocusChanged(QWidget *old, QWidget *now)
     // What was typed in the field that loses the focus counts at once.
     if (isColourField(old))
         EnterFromFields(old);
-    if (isColourField(now)) {
-        if (!fieldsTimer_.isActive())
-            fieldsTimer_.start();
-    } else {
+    if (!isColourField(now))
         fieldsTimer_.stop();
-    }
 }
 
 // ---- input on the page -------------------------------------------------------

@@ -94,9 +94,10 @@ public:
     void OnTarget(ColourTarget target);
     void OnEffect(int effect); // 0 solid, 1 blinking, 2 pulsating, 3 breathing
 
-    // Colour entry from the fields: the step of the 100 ms timer, which runs
-    // only while a colour field has the focus, and once more when the focus
-    // leaves one (so a colour typed just before a click is not lost).
+    // Colour entry from the fields: the step of the 100 ms single shot armed
+    // when a field's text changes while a colour field has the focus, and
+    // once more when the focus leaves one (so a colour typed just before a
+    // click is not lost).
     void EnterFromFields(QWidget *focusedField);
     // Colour entry from the picker: the step of the 10 ms single shot armed
     // by a picker notification.
@@ -124,6 +125,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void build();
@@ -158,6 +160,7 @@ private:
     bool selectMode_ = false;
     bool pickerPending_ = false;
     bool settingPicker_ = false;
+    bool previewPictureSet_ = false;
     std::array<QString, 3> lastTexts_;
     QTimer fieldsTimer_, pickerTimer_;
     std::function<ProfileRecord *()> currentRecord_;

@@ -4,6 +4,7 @@
 #include "pages/key_name.h"
 #include "pages/messages.h"
 #include "platform/dialogs.h"
+#include "platform/handover.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
@@ -44,6 +45,9 @@ CPopDlg::CPopDlg(int kind, QWidget *parent)
 CPopDlg::~CPopDlg()
 {
     DestroyWindow();
+    // Only when the program ends during a start: at most one open and one command.
+    if (starter_.joinable())
+        starter_.join();
 }
 
 void CPopDlg::build()
@@ -177,15 +181,8 @@ void CPopDlg::OnOK()
 {
     switch (kind_) {
     case POP_SQAT_PROMPT:
-        // A fresh scan each time, so a mouse plugged in meanwhile is found.
-        if (device_ && device_->open()) {
-            device_->startSurfaceAnalysis();
-            runNext(POP_SQAT_COUNTDOWN);
-        } else {
-            if (device_)
-                device_->close();
-            Dialogs().messageBox(this, kMouseNotFound, kMessageCaption);
-        }
+        ++startsAsked_;
+        startAnalysis();
         return;
     case POP_SQAT_COUNTDOWN:
         if (!isVisible() || result() != 0)
@@ -208,11 +205,64 @@ void CPopDlg::OnOK()
     }
 }
 
+void CPopDlg::startAnalysis()
+{
+    if (starter_.joinable() || startsAsked_ == 0)
+        return; // the one on its way takes the next press when it ends
+    --startsAsked_;
+    if (!device_) {
+        analysisStarted(false);
+        return;
+    }
+    // A fresh scan each time, so a mouse plugged in meanwhile is found. The
+    // open waits for a command in progress (an Apply's, up to seconds) and
+    // the start command for its answer: both on a worker, never here.
+    starter_ = std::thread([this, device = device_] {
+        const bool found = device->open();
+        if (found)
+            device->startSurfaceAnalysis();
+        else
+            device->close();
+        vela::PostToThreadOf(this, [this, found] { analysisStarted(found); });
+    });
+}
+
+void CPopDlg::analysisStarted(bool found)
+{
+    if (starter_.joinable())
+        starter_.join();
+    if (!found) {
+        // Each press says so, also the ones made while this start was on its way.
+        Dialogs().messageBox(this, kMouseNotFound, kMessageCaption);
+        startAnalysis();
+        if (starter_.joinable())
+            return;
+    }
+    if (cancelAsked_) {
+        done(POP_RESULT_CANCEL);
+        return;
+    }
+    if (found) {
+        startsAsked_ = 0;
+        runNext(POP_SQAT_COUNTDOWN);
+    }
+}
+
 void CPopDlg::OnCancelButton()
 {
     if (kind_ == POP_ASSIGN_KEY && target_)
         target_->ClearAccept();
     countdown_.stop();
+    endWithCancel();
+}
+
+void CPopDlg::endWithCancel()
+{
+    // A start on its way ends first: its answer may still have to be shown.
+    if (starter_.joinable()) {
+        cancelAsked_ = true;
+        return;
+    }
     done(POP_RESULT_CANCEL);
 }
 
@@ -229,7 +279,7 @@ void CPopDlg::reject()
     if (kind_ == POP_ASSIGN_KEY)
         return;
     countdown_.stop();
-    done(POP_RESULT_CANCEL);
+    endWithCancel();
 }
 
 void CPopDlg::keyPressEvent(QKeyEvent *e)

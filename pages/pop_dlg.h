@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <thread>
+
 namespace vela::program {
 class ProgramDevice;
 }
@@ -104,6 +106,12 @@ private:
     void dropKeysOf(QWidget *w);
     // Runs the next pop-up of the analysis chain and ends with its outcome.
     void runNext(int kind);
+    // Kind 175: opens the mouse and sends the start on a worker, one press
+    // after the other; analysisStarted(found) takes the outcome on this thread.
+    void startAnalysis();
+    void analysisStarted(bool found);
+    // Ends with 2, once a start on its way has ended.
+    void endWithCancel();
 
     int kind_;
     vela::ui::CNexButton *ok_ = nullptr;
@@ -118,4 +126,7 @@ private:
     bool hookInstalled_ = false;
     bool finishing_ = false;  // the countdown's 500 ms end is under way
     QTimer countdown_;
+    std::thread starter_;     // kind 175: the start on its way
+    int startsAsked_ = 0;     // presses of OK not yet taken by a start
+    bool cancelAsked_ = false;
 };

@@ -29,9 +29,15 @@ CRenameDlg::CRenameDlg(int slot, QWidget *parent)
     connect(ok_, &CNexButton::clicked, this, &CRenameDlg::OnOK);
     connect(cancel_, &CNexButton::clicked, this, &CRenameDlg::reject);
     connect(close_, &CNexButton::clicked, this, &CRenameDlg::reject);
+    // The tick has work only after the text changed: one tick 50 ms after
+    // the first change, none while the dialog waits for typing.
     timer_.setInterval(kRenameTickMs);
+    timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRenameDlg::OnTimer);
-    timer_.start();
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (!timer_.isActive())
+            timer_.start();
+    });
 }
 
 void CRenameDlg::showEvent(QShowEvent *e)

@@ -16,8 +16,8 @@ constexpr int IDC_RENAME_CANCEL = 1073;
 constexpr int IDC_RENAME_CLOSE = 1074;
 constexpr int IDC_RENAME_EDIT = 1075;
 constexpr int kRenameTickMs = 50;
-// The edit keeps at most 7 characters between timer ticks; the name it
-// confirms at most 15.
+// The edit keeps at most 7 characters (cut 50 ms after a change); the name
+// it confirms at most 15.
 constexpr int kRenameEditLimit = 7;
 constexpr int kProfileNameLimit = 15;
 
@@ -33,7 +33,8 @@ public:
 
     // Runs modally: QDialog::Accepted after OK (or Enter), Rejected otherwise.
     void OnOK();
-    // One timer tick: cuts the edit to 7 characters.
+    // The timer's tick, 50 ms after the text changed: cuts the edit to 7
+    // characters.
     void OnTimer();
 
     vela::ui::CNexEdit *edit() const { return edit_; }

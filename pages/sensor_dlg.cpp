@@ -99,8 +99,16 @@ void CSensorDlg::build()
 
     buildHiddenTemplateControls();
 
+    // The step has work only once the focused edit's text has changed: it
+    // runs once, 50 ms after the first change, and waits for the next one.
     editTimer_.setInterval(kEditToSliderMs);
+    editTimer_.setSingleShot(true);
     connect(&editTimer_, &QTimer::timeout, this, &CSensorDlg::EditToSlider);
+    for (CPOLEdit *edit : edits_)
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            if (edit->hasFocus() && !editTimer_.isActive())
+                editTimer_.start();
+        });
 }
 
 void CSensorDlg::buildStages()
@@ -261,10 +269,6 @@ bool CSensorDlg::eventFilter(QObject *watched, QEvent *event)
         return CProfilePageDlg::eventFilter(watched, event);
     const int stage = static_cast<int>(it - edits_.begin()) + 1;
     switch (event->type()) {
-    case QEvent::FocusIn:
-        // The step has work only while an edit has the focus.
-        editTimer_.start();
-        break;
     case QEvent::FocusOut:
         editToThumb(stage, true);
         if (focusedEdit() == 0)

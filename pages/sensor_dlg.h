@@ -45,7 +45,7 @@ public:
     static constexpr int kDpiMin = 50;
     static constexpr int kDpiMax = 19000;
     static constexpr int kDpiStep = 50;
-    // Period of the step that carries a typed DPI value to its thumb.
+    // Delay of the step that carries a typed DPI value to its thumb.
     static constexpr int kEditToSliderMs = 50;
 
     // device: the program's link to the mouse for the surface analysis (not

@@ -1,8 +1,11 @@
 #include "platform/hid.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 namespace vela::hid {
 
@@ -36,6 +39,42 @@ bool isTransientError(int error)
         return true;
     default:
         return false;
+    }
+}
+
+int readOrWake(int fd, int wakeFd, uint8_t *data, size_t size, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = left > 0 ? int(left) : 0;
+        }
+        const int ready = ::poll(fds, 2, wait);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (fds[1].revents)
+            return 0; // woken
+        if (ready == 0)
+            return 0; // timed out
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(fd, data, size);
+            if (n > 0)
+                return int(n);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue; // taken by another reader meanwhile: wait on
+            if (n < 0)
+                return -1;
+        }
+        // Hung up (or an end of data, which a report node never gives otherwise).
+        errno = ENODEV;
+        return -1;
     }
 }
 

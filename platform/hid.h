@@ -26,8 +26,7 @@ struct DeviceInfo {
 };
 
 // An open interface. Not thread-safe: use one handle from one thread at a
-// time. Destroying it closes the interface; readInput with a finite timeout is
-// how a reader notices a close requested elsewhere.
+// time, except interruptRead(). Destroying it closes the interface.
 // Every call returns the number of bytes transferred, or -1 with lastError()
 // set to an errno value (ENODEV once the device is gone).
 class Handle {
@@ -43,6 +42,11 @@ public:
     // Waits up to timeoutMs (-1: no limit) for one input report. Returns its
     // length, 0 on timeout, -1 on error.
     virtual int readInputReport(uint8_t *data, size_t size, int timeoutMs) = 0;
+    // From any thread: ends a readInputReport waiting in another thread at
+    // once, and every later one (0, or -1 where the interface stops working).
+    // For a reader being stopped, whose handle is about to be destroyed: it
+    // can wait for reports without a time-out and still stop at once.
+    virtual void interruptRead() = 0;
     // errno value of the last failed call, 0 before any failure.
     virtual int lastError() const = 0;
     virtual std::string lastErrorText() const;
@@ -73,6 +77,13 @@ constexpr const char *kVirtualMouseEnv = "VELA_VIRTUAL_MOUSE";
 // True for errno values a hidraw ioctl gives for a device that is busy or
 // glitching; false for ENODEV and ENOENT (the device is gone) and the rest.
 bool isTransientError(int error);
+
+// One read of up to size bytes from fd once it is readable, waiting up to
+// timeoutMs (-1: no limit), unless wakeFd becomes readable first: then 0 at
+// once (wakeFd is not drained, so it ends later reads too). 0 on time-out;
+// -1 with errno when fd fails or hangs up (ENODEV), as a hidraw node does
+// when its device goes away.
+int readOrWake(int fd, int wakeFd, uint8_t *data, size_t size, int timeoutMs);
 
 // Lowercase hex, two digits per byte, no separators; and back. fromHex
 // returns false on odd length or a non-hex digit.

@@ -5,9 +5,14 @@
 
 #include <hidapi/hidapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace vela::hid {
 namespace {
@@ -59,8 +64,18 @@ int currentErrno()
 
 class HidapiHandle final : public Handle {
 public:
-    HidapiHandle(const HidapiFunctions &f, hid_device *device) : f_(f), device_(device) {}
-    ~HidapiHandle() override { f_.close(device_); }
+    HidapiHandle(const HidapiFunctions &f, hid_device *device, std::string path)
+        : f_(f), device_(device), path_(std::move(path)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+    ~HidapiHandle() override
+    {
+        if (input_ >= 0)
+            ::close(input_);
+        if (wake_ >= 0)
+            ::close(wake_);
+        f_.close(device_);
+    }
 
     int sendFeatureReport(const uint8_t *data, size_t size) override
     {
@@ -79,8 +94,36 @@ public:
     }
     int readInputReport(uint8_t *data, size_t size, int timeoutMs) override
     {
+        // hidapi's read cannot be woken from another thread. Input reports
+        // are read from a descriptor of our own on the same hidraw node
+        // instead (each open one gets every report), waited on together with
+        // the wake-up of interruptRead.
+        if (input_ < 0 && !inputFailed_) {
+            input_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            inputFailed_ = input_ < 0;
+        }
         errno = 0;
-        return track(f_.readTimeout(device_, data, size, timeoutMs));
+        if (input_ >= 0 && wake_ >= 0)
+            return track(readOrWake(input_, wake_, data, size, timeoutMs));
+        // Not a node of our own to be had: hidapi's read in slices, so a wake-up
+        // is still seen within one.
+        constexpr int kSliceMs = 100;
+        for (int left = timeoutMs;; left -= kSliceMs) {
+            if (interrupted_)
+                return 0;
+            const int slice = timeoutMs < 0 ? kSliceMs : std::min(left, kSliceMs);
+            const int got = track(f_.readTimeout(device_, data, size, slice));
+            if (got != 0 || (timeoutMs >= 0 && left <= kSliceMs))
+                return got;
+        }
+    }
+    void interruptRead() override
+    {
+        interrupted_ = true;
+        if (wake_ >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+        }
     }
     int lastError() const override { return error_; }
 
@@ -94,6 +137,11 @@ private:
 
     const HidapiFunctions &f_;
     hid_device *device_;
+    std::string path_;    // the hidraw node
+    int wake_;            // eventfd written by interruptRead
+    int input_ = -1;      // our own descriptor on the node, opened by the first read
+    bool inputFailed_ = false;
+    std::atomic<bool> interrupted_{false};
     int error_ = 0;
 };
 
@@ -136,7 +184,7 @@ public:
                 *error = currentErrno();
             return nullptr;
         }
-        return std::make_unique<HidapiHandle>(*f, device);
+        return std::make_unique<HidapiHandle>(*f, device, path);
     }
 };
 

@@ -46,6 +46,9 @@ public:
         return bytesReply("read " + std::to_string(size) + ' ' + std::to_string(timeoutMs < 0 ? -1 : timeoutMs),
                           data, size, wait);
     }
+    // The connection is shut: the read waiting for its answer ends, as does
+    // everything after it (the handle is on its way out).
+    void interruptRead() override { socket_->shutdown(); }
     int lastError() const override { return error_; }
 
 private:

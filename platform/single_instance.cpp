@@ -4,15 +4,18 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vela {
@@ -30,6 +33,37 @@ QByteArray encodeMessage(uint32_t message, int64_t wParam, int64_t lParam)
     qToLittleEndian<int64_t>(wParam, out.data() + 4);
     qToLittleEndian<int64_t>(lParam, out.data() + 12);
     return out;
+}
+
+// The window sockets are plain Unix stream sockets (no Qt network module: it
+// costs every start of the program milliseconds of library loading).
+bool socketAddress(const QByteArray &path, sockaddr_un &addr)
+{
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// A connected socket to path, or -1 when nothing answers there within
+// timeoutMs (a listener with a full queue makes the connect wait).
+int connectTo(const QByteArray &path, int timeoutMs)
+{
+    sockaddr_un addr;
+    if (!socketAddress(path, addr))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 && errno != EISCONN) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -83,18 +117,71 @@ QString WindowSocketPath(const QString &title)
 bool PostWindowMessage(const QString &title, uint32_t message, int64_t wParam, int64_t lParam,
                        int timeoutMs)
 {
-    QString path = WindowSocketPath(title);
-    if (path.isEmpty())
+    const int fd = connectTo(QFile::encodeName(WindowSocketPath(title)), timeoutMs);
+    if (fd < 0)
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(encodeMessage(message, wParam, lParam));
-    bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    return sent;
+    const QByteArray bytes = encodeMessage(message, wParam, lParam);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // refused, or the send timed out
+    }
+    ::close(fd);
+    return sent == bytes.size();
 }
+
+// One connected client of a beacon: its messages are read as they arrive; it
+// goes when the client hangs up, or after kClientLifetimeMs in any case.
+class WindowBeacon::Client : public QObject {
+public:
+    Client(int fd, WindowBeacon *beacon)
+        : QObject(beacon), fd_(fd), notifier_(fd, QSocketNotifier::Read)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this, beacon] { read(beacon); });
+        QTimer::singleShot(kClientLifetimeMs, this, &QObject::deleteLater);
+    }
+    ~Client() override
+    {
+        notifier_.setEnabled(false);
+        ::close(fd_);
+    }
+
+private:
+    void read(WindowBeacon *beacon)
+    {
+        char chunk[256];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                buffer_.append(chunk, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            const bool open = n < 0 && errno == EAGAIN;
+            while (buffer_.size() >= kMessageBytes) {
+                const char *m = buffer_.constData();
+                emit beacon->messageArrived(qFromLittleEndian<uint32_t>(m), qFromLittleEndian<int64_t>(m + 4),
+                                            qFromLittleEndian<int64_t>(m + 12));
+                buffer_.remove(0, kMessageBytes);
+            }
+            if (!open) {
+                notifier_.setEnabled(false);
+                deleteLater();
+            }
+            return;
+        }
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    QByteArray buffer_;
+};
 
 WindowBeacon::WindowBeacon(QWidget *window)
     : QObject(window), window_(window)
@@ -111,13 +198,12 @@ WindowBeacon::WindowBeacon(QWidget *window, const QString &alias)
 
 WindowBeacon::~WindowBeacon()
 {
-    // Closing the server removes its socket file.
-    delete server_;
+    stopListening();
 }
 
 bool WindowBeacon::listening() const
 {
-    return server_ && server_->isListening();
+    return listenFd_ >= 0;
 }
 
 bool WindowBeacon::eventFilter(QObject *watched, QEvent *event)
@@ -127,51 +213,61 @@ bool WindowBeacon::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void WindowBeacon::listenForTitle()
+void WindowBeacon::stopListening()
 {
-    delete server_;
-    server_ = nullptr;
-    if (!window_)
+    delete notifier_;
+    notifier_ = nullptr;
+    if (listenFd_ < 0)
         return;
-    QString path = WindowSocketPath(alias_.isEmpty() ? window_->windowTitle() : alias_);
-    if (path.isEmpty())
-        return;
-    {
-        // A live window already answering for this title keeps it.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(100)) {
-            probe.disconnectFromServer();
-            return;
-        }
-    }
-    QLocalServer::removeServer(path);  // a socket file left by a crash
-    server_ = new QLocalServer;
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        delete server_;
-        server_ = nullptr;
-        return;
-    }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessages(socket); });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QTimer::singleShot(kClientLifetimeMs, socket, &QObject::deleteLater);
-            readMessages(socket);
-        }
-    });
+    ::close(listenFd_);
+    listenFd_ = -1;
+    // A window that goes away takes its socket file with it.
+    ::unlink(socketPath_.constData());
+    socketPath_.clear();
 }
 
-void WindowBeacon::readMessages(QLocalSocket *socket)
+void WindowBeacon::listenForTitle()
 {
-    while (socket->bytesAvailable() >= kMessageBytes) {
-        QByteArray data = socket->read(kMessageBytes);
-        if (data.size() != kMessageBytes)
+    stopListening();
+    if (!window_)
+        return;
+    const QByteArray path = QFile::encodeName(WindowSocketPath(alias_.isEmpty() ? window_->windowTitle() : alias_));
+    sockaddr_un addr;
+    if (!socketAddress(path, addr))
+        return;
+    // A live window already answering for this title keeps it.
+    if (const int probe = connectTo(path, 100); probe >= 0) {
+        ::close(probe);
+        return;
+    }
+    ::unlink(path.constData()); // a socket file left by a crash
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    // Only this user may connect (the folder is private as well).
+    const mode_t mask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return;
+    }
+    listenFd_ = fd;
+    socketPath_ = path;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &WindowBeacon::acceptClients);
+}
+
+void WindowBeacon::acceptClients()
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
             return;
-        emit messageArrived(qFromLittleEndian<uint32_t>(data.constData()),
-                            qFromLittleEndian<int64_t>(data.constData() + 4),
-                            qFromLittleEndian<int64_t>(data.constData() + 12));
+        }
+        new Client(fd, this);
     }
 }
 

@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QWidget;
 
 namespace vela {
@@ -78,12 +77,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Client;
     void listenForTitle();
-    void readMessages(QLocalSocket *socket);
+    void stopListening();
+    void acceptClients();
 
     QPointer<QWidget> window_;
     QString alias_;
-    QLocalServer *server_ = nullptr;
+    int listenFd_ = -1;
+    QByteArray socketPath_; // the file to remove when listening stops
+    QSocketNotifier *notifier_ = nullptr;
 };
 
 } // namespace vela

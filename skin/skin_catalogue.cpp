@@ -2,19 +2,22 @@
 
 #include "platform/paths.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QProcess>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
-#include <thread>
-#include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -136,7 +139,6 @@ struct BmpLayout {
     qint32 dpmX = 0;
     qint32 dpmY = 0;
     bool valid() const { return width > 0; }
-    qsizetype imageBytes() const { return qsizetype(width) * 4 * height; }
 };
 
 // `header` holds at least the first 54 bytes of a file of `fileSize` bytes.
@@ -159,33 +161,81 @@ BmpLayout bmp24Layout(const uchar *p, qint64 available, qint64 fileSize)
     return {width, int(height), rawHeight < 0, offBits, stride, les32(p + 38), les32(p + 42)};
 }
 
-// BGR rows, bottom-up unless the height was negative, into opaque RGB32: the
-// same pixels Qt's BMP reader gives.
-void convertBmp24(const uchar *file, const BmpLayout &bmp, uchar *out, qsizetype outStride)
+// One row of BGR pixels into opaque RGB32: the same pixels Qt's BMP reader gives.
+void convertRowPlain(const uchar *s, QRgb *d, int width)
 {
-    const uchar *pixels = file + bmp.offBits;
-    for (int y = 0; y < bmp.height; ++y) {
-        const uchar *s = pixels + bmp.stride * (bmp.topDown ? y : bmp.height - 1 - y);
-        auto *d = reinterpret_cast<QRgb *>(out + outStride * y);
-        int x = 0;
-        // Four pixels from three little-endian words: B G R bytes are already
-        // the low three bytes of an RGB32 value.
-        for (; x + 4 <= bmp.width; x += 4, s += 12) {
-            quint32 a, b, c;
-            memcpy(&a, s, 4);
-            memcpy(&b, s + 4, 4);
-            memcpy(&c, s + 8, 4);
-            a = qFromLittleEndian(a);
-            b = qFromLittleEndian(b);
-            c = qFromLittleEndian(c);
-            d[x] = 0xff000000u | (a & 0xffffffu);
-            d[x + 1] = 0xff000000u | (a >> 24) | ((b & 0xffffu) << 8);
-            d[x + 2] = 0xff000000u | (b >> 16) | ((c & 0xffu) << 16);
-            d[x + 3] = 0xff000000u | (c >> 8);
-        }
-        for (; x < bmp.width; ++x, s += 3)
-            d[x] = 0xff000000u | (uint(s[2]) << 16) | (uint(s[1]) << 8) | s[0];
+    int x = 0;
+    // Four pixels from three little-endian words: B G R bytes are already
+    // the low three bytes of an RGB32 value.
+    for (; x + 4 <= width; x += 4, s += 12) {
+        quint32 a, b, c;
+        memcpy(&a, s, 4);
+        memcpy(&b, s + 4, 4);
+        memcpy(&c, s + 8, 4);
+        a = qFromLittleEndian(a);
+        b = qFromLittleEndian(b);
+        c = qFromLittleEndian(c);
+        d[x] = 0xff000000u | (a & 0xffffffu);
+        d[x + 1] = 0xff000000u | (a >> 24) | ((b & 0xffffu) << 8);
+        d[x + 2] = 0xff000000u | (b >> 16) | ((c & 0xffu) << 16);
+        d[x + 3] = 0xff000000u | (c >> 8);
     }
+    for (; x < width; ++x, s += 3)
+        d[x] = 0xff000000u | (uint(s[2]) << 16) | (uint(s[1]) << 8) | s[0];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with one byte shuffle per four pixels: most of start-up's pixel
+// work is this conversion (the window backgrounds alone are a million pixels).
+__attribute__((target("ssse3"))) void convertRowSsse3(const uchar *s, QRgb *d, int width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    int x = 0;
+    // Each step reads 16 bytes for 12: it stops while two more pixels remain,
+    // so it never reads past the row.
+    for (; width - x >= 6; x += 4, s += 12) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+    }
+    convertRowPlain(s, d + x, width - x);
+}
+
+void convertRow(const uchar *s, QRgb *d, int width)
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        convertRowSsse3(s, d, width);
+    else
+        convertRowPlain(s, d, width);
+}
+#else
+void convertRow(const uchar *s, QRgb *d, int width)
+{
+    convertRowPlain(s, d, width);
+}
+#endif
+
+// The rectangle `r` of a 24-bit bitmap as RGB32, read straight from the file's
+// rows (bottom-up unless the height was negative). Pixels outside the bitmap
+// come out opaque black, as QImage::copy gives them.
+QImage cutBmp24(const uchar *file, const BmpLayout &bmp, const QRect &r)
+{
+    QImage image(r.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const QRect inside = r & QRect(0, 0, bmp.width, bmp.height);
+    if (inside != r)
+        image.fill(0xff000000u);
+    const uchar *pixels = file + bmp.offBits;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar *row = pixels + bmp.stride * (bmp.topDown ? y : bmp.height - 1 - y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y - r.top())) + (inside.left() - r.left());
+        convertRow(row + qsizetype(inside.left()) * 3, out, inside.width());
+    }
+    image.setDotsPerMeterX(bmp.dpmX);
+    image.setDotsPerMeterY(bmp.dpmY);
+    return image;
 }
 
 QImage decodeBmp24(const QByteArray &data)
@@ -194,48 +244,8 @@ QImage decodeBmp24(const QByteArray &data)
     const BmpLayout bmp = bmp24Layout(p, data.size(), data.size());
     if (!bmp.valid())
         return {};
-    QImage image(bmp.width, bmp.height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    convertBmp24(p, bmp, image.bits(), image.bytesPerLine());
-    image.setDotsPerMeterX(bmp.dpmX);
-    image.setDotsPerMeterY(bmp.dpmY);
-    return image;
+    return cutBmp24(p, bmp, QRect(0, 0, bmp.width, bmp.height));
 }
-
-// One block of memory for all decoded sheets. Touching fresh pages one by one
-// costs more than decoding them, so the block asks for huge pages and is
-// released when the last image in it goes.
-struct Arena {
-    uchar *base = nullptr; // aligned start inside the mapping
-    void *mapping = nullptr;
-    size_t mappingSize = 0;
-    std::atomic<int> users{1};
-
-    explicit Arena(size_t bytes)
-    {
-        constexpr size_t huge = 2 * 1024 * 1024;
-        mappingSize = bytes + huge;
-        mapping = ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapping == MAP_FAILED) {
-            mapping = nullptr;
-            return;
-        }
-        base = reinterpret_cast<uchar *>((reinterpret_cast<uintptr_t>(mapping) + huge - 1) & ~(huge - 1));
-        ::madvise(base, bytes, MADV_HUGEPAGE); // a hint: without it pages are merely smaller
-    }
-    ~Arena()
-    {
-        if (mapping)
-            ::munmap(mapping, mappingSize);
-    }
-    static void release(void *info)
-    {
-        auto *arena = static_cast<Arena *>(info);
-        if (--arena->users == 0)
-            delete arena;
-    }
-};
 
 // A whole regular file, mapped read-only with its pages entered up front:
 // cheaper than copying it out and far cheaper than faulting it in page by
@@ -275,19 +285,6 @@ private:
     const uchar *data_ = nullptr;
     qint64 size_ = 0;
 };
-
-// The first bytes of a file and its size, for planning the arena.
-BmpLayout peekBmp24(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    uchar header[54];
-    struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
-    return ok ? bmp24Layout(header, sizeof header, st.st_size) : BmpLayout{};
-}
 
 // Qt's BMP reader stops quietly at the end of a short file and hands back an
 // image whose remaining rows were never written. A bitmap is only passed on to
@@ -434,93 +431,243 @@ QString skinFolder()
     return beside;
 }
 
+// One catalogue file. Its descriptor stays open from load() on; its pixels
+// are read on demand: a plain 24-bit bitmap through a mapping of the file,
+// anything else decoded whole. Both are dropped by release().
+struct SkinCatalogue::Entry {
+    int fd = -1;
+    bool broken = false;         // found undecodable: missing from then on
+    const uchar *map = nullptr;  // the whole file while mapped
+    size_t mapSize = 0;
+    BmpLayout bmp;               // where `map` keeps its pixels
+    QImage whole;                // the whole image while held
+
+    ~Entry()
+    {
+        unmap();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool held() const { return map || !whole.isNull(); }
+    void unmap()
+    {
+        if (map)
+            ::munmap(const_cast<uchar *>(map), mapSize);
+        map = nullptr;
+        mapSize = 0;
+    }
+    // Maps the file and reads its header; false when it is no plain 24-bit
+    // bitmap (or cannot be mapped).
+    bool mapBmp24()
+    {
+        struct stat st;
+        // Sized now, not at load: a file cut short since then is not read past its end.
+        if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxImageFile)
+            return false;
+        void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED)
+            return false;
+        map = static_cast<const uchar *>(p);
+        mapSize = size_t(st.st_size);
+        bmp = bmp24Layout(map, st.st_size, st.st_size);
+        if (bmp.valid())
+            return true;
+        unmap();
+        return false;
+    }
+    QByteArray readAll() const
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxImageFile)
+            return {};
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        if (::pread(fd, bytes.data(), size_t(bytes.size()), 0) != ssize_t(bytes.size()))
+            return {};
+        return bytes;
+    }
+    QImage decode() const { return DecodeImage(readAll()); }
+    // What the header promises, without decoding the pixels (a full-size
+    // PNG takes milliseconds): a damaged body is found when it is read.
+    bool looksDecodable() const
+    {
+        QByteArray bytes = readAll();
+        if (bytes.startsWith("BM") && !bmpIsComplete(bytes))
+            return false;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        return reader.canRead() && reader.size().isValid();
+    }
+};
+
 SkinCatalogue::SkinCatalogue(QString folder)
-    : folder_(std::move(folder))
+    : folder_(std::move(folder)), entries_(new Entry[kSkinFileCount])
 {
+}
+
+SkinCatalogue::~SkinCatalogue()
+{
+    if (loader_.joinable())
+        loader_.join();
 }
 
 void SkinCatalogue::load()
 {
+    if (loader_.joinable()) {
+        loader_.join();
+        for (int i = 0; i < kSkinFileCount; ++i)
+            if (entries_[i].held())
+                scheduleRelease();
+        return;
+    }
     if (loaded_.exchange(true))
         return;
+    openFiles();
+}
+
+void SkinCatalogue::loadAhead(std::initializer_list<int> wholeSkinIds)
+{
+    if (loaded_.exchange(true))
+        return;
+    std::vector<int> files;
+    for (int id : wholeSkinIds) {
+        const SkinSource source = skinSource(id, 0);
+        if (source.kind == SkinKind::Copy || source.kind == SkinKind::Shared)
+            files.push_back(source.file);
+    }
+    try {
+        loader_ = std::thread([this, files] {
+            openFiles();
+            // Only this thread touches the entries until load() has joined it.
+            for (int file : files)
+                if (prepare(entries_[file]) && entries_[file].whole.isNull())
+                    entries_[file].whole = wholeBmp24(entries_[file]);
+        });
+    } catch (const std::system_error &) {
+        openFiles(); // no thread to be had: loaded here, the images on demand
+    }
+}
+
+void SkinCatalogue::openFiles()
+{
     QString folder = folder_.isEmpty() ? skinFolder() : folder_;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-
-    // Plan: which files are plain 24-bit bitmaps and where their pixels go.
-    QString paths[kSkinFileCount];
-    BmpLayout planned[kSkinFileCount];
-    qsizetype offsets[kSkinFileCount];
-    qsizetype arenaBytes = 0;
     for (int i = 0; i < kSkinFileCount; ++i) {
-        paths[i] = folder + kFiles[i].name.toString();
-        planned[i] = peekBmp24(paths[i]);
-        offsets[i] = arenaBytes;
-        arenaBytes += (planned[i].imageBytes() + 63) & ~qsizetype(63);
-    }
-    auto *arena = new Arena(size_t(std::max<qsizetype>(arenaBytes, 64)));
-
-    // Decoding is most of the start-up cost; the files are independent, so a
-    // few threads take turns on them. Each entry is written by one thread only.
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next++; i < kSkinFileCount; i = next++) {
-            const MappedFile file(paths[i]);
-            if (!file.data())
-                continue;
-            const BmpLayout bmp = bmp24Layout(file.data(), file.size(), file.size());
-            const BmpLayout &plan = planned[i];
-            if (arena->base && bmp.valid() && plan.valid() && bmp.width == plan.width && bmp.height == plan.height) {
-                uchar *pixels = arena->base + offsets[i];
-                convertBmp24(file.data(), bmp, pixels, qsizetype(bmp.width) * 4);
-                ++arena->users;
-                QImage image(pixels, bmp.width, bmp.height, qsizetype(bmp.width) * 4, QImage::Format_RGB32,
-                             &Arena::release, arena);
-                image.setDotsPerMeterX(bmp.dpmX);
-                image.setDotsPerMeterY(bmp.dpmY);
-                images_[i] = image;
-            } else {
-                // Qt's decoders copy what they need: the image outlives the mapping.
-                images_[i] = DecodeImage(file.bytes());
-            }
+        const QByteArray path = QFile::encodeName(folder + kFiles[i].name.toString());
+        // Without blocking, so a FIFO or device in a file's place is refused
+        // instead of waited on.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            continue;
         }
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error &) {
-        // No more threads to be had: the ones running share the rest.
+        entries_[i].fd = fd;
     }
-    work();
-    for (auto &t : pool)
-        t.join();
-    Arena::release(arena);
+}
+
+bool SkinCatalogue::prepare(Entry &entry)
+{
+    if (entry.fd < 0 || entry.broken)
+        return false;
+    if (entry.held() || entry.mapBmp24())
+        return true;
+    entry.whole = entry.decode();
+    entry.broken = entry.whole.isNull();
+    return !entry.broken;
+}
+
+QImage SkinCatalogue::wholeBmp24(const Entry &entry)
+{
+    return cutBmp24(entry.map, entry.bmp, QRect(0, 0, entry.bmp.width, entry.bmp.height));
+}
+
+SkinCatalogue::Entry *SkinCatalogue::ready(int index)
+{
+    if (!isLoaded() || loader_.joinable())
+        load();
+    Entry &entry = entries_[index];
+    const bool held = entry.held();
+    if (!prepare(entry))
+        return nullptr;
+    if (!held)
+        scheduleRelease();
+    return &entry;
+}
+
+void SkinCatalogue::scheduleRelease()
+{
+    // A window asks for many cuts of the same few files while it is built;
+    // they are kept for it and let go once control is back in the event loop.
+    if (releaseQueued_ || !QCoreApplication::instance())
+        return;
+    if (!releaser_)
+        releaser_ = std::make_unique<QObject>();
+    releaseQueued_ = true;
+    QMetaObject::invokeMethod(releaser_.get(), [this] { release(); }, Qt::QueuedConnection);
+}
+
+void SkinCatalogue::release()
+{
+    releaseQueued_ = false;
+    for (int i = 0; i < kSkinFileCount; ++i) {
+        entries_[i].unmap();
+        entries_[i].whole = QImage();
+    }
+}
+
+QImage SkinCatalogue::image(int index)
+{
+    Entry *entry = index >= 0 && index < kSkinFileCount ? ready(index) : nullptr;
+    if (!entry)
+        return {};
+    if (entry->whole.isNull())
+        entry->whole = wholeBmp24(*entry);
+    return entry->whole;
+}
+
+bool SkinCatalogue::available(int index)
+{
+    if (index < 0 || index >= kSkinFileCount)
+        return false;
+    if (!isLoaded() || loader_.joinable())
+        load();
+    Entry &entry = entries_[index];
+    if (entry.fd < 0 || entry.broken)
+        return false;
+    if (entry.held())
+        return true;
+    if (entry.mapBmp24()) {
+        scheduleRelease();
+        return true;
+    }
+    return entry.looksDecodable();
 }
 
 QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, int bottom)
 {
-    if (!isLoaded())
-        load();
     const SkinSource source = skinSource(id, state);
-    if (source.kind == SkinKind::Invalid || images_[source.file].isNull()) {
+    Entry *entry = source.kind == SkinKind::Invalid ? nullptr : ready(source.file);
+    if (!entry) {
         fail();
         return {};
     }
-    const QImage &image = images_[source.file];
     if (source.kind != SkinKind::Cut)
-        return image; // implicitly shared: a copy costs nothing until written to
+        return image(source.file); // implicitly shared: a copy costs nothing until written to
     if (right <= left || bottom <= top)
         return {};
-    return image.copy(left, top, right - left, bottom - top);
+    const QRect r(left, top, right - left, bottom - top);
+    if (entry->map && entry->whole.isNull())
+        return cutBmp24(entry->map, entry->bmp, r);
+    return entry->whole.copy(r);
 }
 
 qsizetype SkinCatalogue::bytesHeld() const
 {
     qsizetype bytes = 0;
-    for (const QImage &image : images_)
-        bytes += image.sizeInBytes();
+    for (int i = 0; i < kSkinFileCount; ++i)
+        bytes += entries_[i].whole.sizeInBytes() + qsizetype(entries_[i].mapSize);
     return bytes;
 }
 

@@ -6,14 +6,21 @@
 // Images are QImage. Sheets and other BMP files decode to Format_RGB32; PNG
 // files keep the format Qt's decoder gives them (ARGB32 for pictures with alpha,
 // RGB32 or an indexed format otherwise). A null QImage means "none".
+//
+// The catalogue holds no pixels while the program idles: controls keep the
+// images cut for them, and a lookup reads the file again.
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <span>
+#include <thread>
 
 namespace vela {
 
@@ -119,35 +126,71 @@ class SkinCatalogue {
 public:
     // An empty folder means skinFolder(), resolved at load time.
     explicit SkinCatalogue(QString folder = {});
+    ~SkinCatalogue();
+    SkinCatalogue(const SkinCatalogue &) = delete;
+    SkinCatalogue &operator=(const SkinCatalogue &) = delete;
 
-    // Loads all 70 files of the folder, in parallel. Sets the loaded flag first,
-    // so a lookup during loading starts no second load. A missing or
-    // undecodable file leaves its entry null; nothing is reported here.
-    // Loading happens once: later calls do nothing.
+    // Opens all 70 files of the folder and keeps them open, so the set read
+    // later is the set found now. Sets the loaded flag first, so a lookup
+    // during loading starts no second load. A missing file leaves its entry
+    // empty; nothing is reported here. Loading happens once: later calls do
+    // nothing.
     void load();
     bool isLoaded() const { return loaded_.load(); }
+    // Loads on a thread of its own, and decodes meanwhile the whole images of
+    // `wholeSkinIds` (the backgrounds the first window shows): for the time
+    // the application object spends connecting to the display. The first use
+    // of the catalogue, or load(), waits for it. Does nothing once loading
+    // has begun.
+    void loadAhead(std::initializer_list<int> wholeSkinIds);
 
     // Skin lookup: loads the skins if not yet loaded, then serves the id by the
     // id table. A cut is the rectangle from column left to right - 1 and row top
-    // to bottom - 1 (pixels outside the image come out as 0, black); an empty
-    // rectangle gives a null image. On an invalid id or state,
-    // or a missing image, calls the failure handler and returns a null image.
+    // to bottom - 1 (pixels outside the image come out opaque black); an empty
+    // rectangle gives a null image. On an invalid id or state, or a missing or
+    // undecodable image, calls the failure handler and returns a null image.
+    //
+    // Plain 24-bit bitmaps (every sheet) are cut straight from the file's rows,
+    // without decoding the rest of the sheet; other files are decoded whole.
+    // What a window's many lookups share (the mapped files, whole decoded
+    // images) is kept until release(), which the catalogue queues for the
+    // next pass of the event loop, once the window is built.
     QImage lookup(int id, int state, int left = 0, int top = 0, int right = 0, int bottom = 0);
 
-    // Entry `index` of skinFiles(); null when missing.
-    const QImage &image(int index) const { return images_[index]; }
-    // Bytes of pixel data the decoded entries hold.
+    // Entry `index` of skinFiles() decoded whole (implicitly shared); null
+    // when missing or undecodable.
+    QImage image(int index);
+    // True when entry `index` can be read (the file was there at load and
+    // is decodable); reports nothing.
+    bool available(int index);
+    // Bytes held now for lookups: decoded images and mapped files.
     qsizetype bytesHeld() const;
+    // Drops the mapped files and decoded images; the files stay open, and
+    // later lookups read them again.
+    void release();
 
     // An empty handler restores the default.
     void setFailureHandler(SkinFailureHandler handler);
 
 private:
+    struct Entry;
+    void openFiles();
+    // Maps or decodes the entry; false when missing or undecodable.
+    static bool prepare(Entry &entry);
+    static QImage wholeBmp24(const Entry &entry);
+    // The entry ready to be read (mapped or decoded), or null when missing or
+    // undecodable.
+    Entry *ready(int index);
+    void scheduleRelease();
     void fail();
 
     QString folder_;
     std::atomic<bool> loaded_{false};
-    std::array<QImage, kSkinFileCount> images_;
+    std::thread loader_;
+    std::unique_ptr<Entry[]> entries_;
+    // Context of the queued release; gone with the catalogue, so is the call.
+    std::unique_ptr<QObject> releaser_;
+    bool releaseQueued_ = false;
     SkinFailureHandler failure_;
 };
 

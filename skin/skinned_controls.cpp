@@ -19,9 +19,6 @@ const skin::Control &LayoutControl(skin::WindowId window, int id)
 
 QImage WholeSkinImage(int id)
 {
-    const SkinSource source = skinSource(id, 0);
-    if ((source.kind == SkinKind::Copy || source.kind == SkinKind::Shared) && SkinImagePresent(id))
-        return skinCatalogue().image(source.file);
     return SkinLookup(id, 0);
 }
 
@@ -35,10 +32,8 @@ std::array<QImage, 5> SingleSliderThumbs()
 
 bool SkinImagePresent(int id)
 {
-    SkinCatalogue &skins = skinCatalogue();
-    skins.load();
     const SkinSource source = skinSource(id, 0);
-    return source.kind != SkinKind::Invalid && !skins.image(source.file).isNull();
+    return source.kind != SkinKind::Invalid && skinCatalogue().available(source.file);
 }
 
 } // namespace vela

@@ -22,10 +22,9 @@ void SkinButton(Button &button, const skin::Control &control)
 // every id it asks for, so a missing one is a programming error (asserted).
 const skin::Control &LayoutControl(skin::WindowId window, int id);
 
-// The whole image of a background skin id without the copy a lookup makes
-// (the catalogue's own, implicitly shared; SetBackground copies it once). Ids
-// that are not whole images, and missing images, go through SkinLookup, which
-// reports the failure.
+// The whole image of a background skin id (implicitly shared; SetBackground
+// copies it once). Ids that are not whole images give none; a missing image is
+// reported as by every lookup.
 QImage WholeSkinImage(int id);
 // False when the skin id's image is missing (nothing is reported).
 bool SkinImagePresent(int id);

@@ -8,7 +8,7 @@ CNexImageDialog::CNexImageDialog(QWidget *parent, Qt::WindowFlags flags) : QDial
 
 void CNexImageDialog::SetBackground(const QImage &image)
 {
-    background_ = image.copy();
+    background_ = image; // implicitly shared: the caller's later changes detach it
     windowRect_ = geometry();
     if (!background_.isNull()) {
         // The image decides the size, whatever the dialog was built with; the

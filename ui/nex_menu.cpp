@@ -395,15 +395,15 @@ bool CNexMenu::KeyPress(int qtKey)
 CNexComboButton::CNexComboButton(QWidget *parent, int id)
     : CNexButtonBase(parent, id), clock_(&systemClock())
 {
-    openTick_.setInterval(100);
-    connect(&openTick_, &QTimer::timeout, this, [this] {
-        // Once the menu is seen closed the tick has nothing more to record
-        // until the menu opens again (which restarts it).
-        if (menu_ && menu_->isVisible())
-            lastSeenOpen_ = tick();
-        else
-            openTick_.stop();
-    });
+}
+
+bool CNexComboButton::eventFilter(QObject *watched, QEvent *event)
+{
+    // The moment the menu closes is the last moment it was open: noted then,
+    // no tick has to watch an open menu.
+    if (watched == menu_ && event->type() == QEvent::Hide)
+        lastSeenOpen_ = tick();
+    return CNexButtonBase::eventFilter(watched, event);
 }
 
 void CNexComboButton::SetImages(const QImage &normal, const QImage &hover, const QImage &pressed)
@@ -414,6 +414,7 @@ void CNexComboButton::SetImages(const QImage &normal, const QImage &hover, const
 void CNexComboButton::createMenu(int width)
 {
     menu_ = new CNexMenu(this, static_cast<int>(tick()), QRect(0, 0, width, 10), width);
+    menu_->installEventFilter(this);
 }
 
 void CNexComboButton::AddItem(int id, const QString &text)
@@ -509,9 +510,7 @@ void CNexComboButton::mouseReleaseEvent(QMouseEvent *e)
 void CNexComboButton::openMenu()
 {
     menuOpen_ = true;
-    // Seen open from now on, not only from the first tick 100 ms later.
     lastSeenOpen_ = tick();
-    openTick_.start();
     if (openUpward_) {
         const QPoint at = mapToGlobal(QPoint(0, 0));
         menu_->ShowMenu(AnchorBottomLeft, at.x(), at.y());

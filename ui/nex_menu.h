@@ -12,7 +12,6 @@
 #include "platform/mouse_hook.h"
 #include "ui/nex_button.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -154,9 +153,9 @@ public:
     int secondId() const { return secondId_; }
     bool updateText() const { return updateText_; }
     CNexMenu *menu() const { return menu_; }
+    // The tick count at which the menu was last seen open: when it opened,
+    // and when it closed.
     uint32_t lastSeenOpen() const { return lastSeenOpen_; }
-    // The 100 ms tick that notes the menu open; it runs only until it finds it closed.
-    bool menuTickRunning() const { return openTick_.isActive(); }
 
     void onSysCommand(int idOrCode, intptr_t value) override;
 
@@ -169,6 +168,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     // Leaving by Tab closes the open menu.
     void focusOutEvent(QFocusEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createMenu(int width);
@@ -187,7 +187,6 @@ private:
     bool pressWithinReopen_ = false;
     uint32_t lastSeenOpen_ = 0;
     int minMenuWidth_ = 0;
-    QTimer openTick_;
     Clock *clock_;
 };
 

@@ -431,10 +431,12 @@ TEST_F(Shell, RenameKeepsSevenCharactersPerTickAndFifteenOnConfirm)
     CVELADlg &win = start();
     {
         ModalAnswer<CRenameDlg> typeTen([](CRenameDlg *d) {
+            EXPECT_FALSE(d->timer().isActive()) << "nothing typed: nothing to cut";
             QTest::keyClicks(d->edit(), "abcdefghij");
             QTest::qWait(2 * kRenameTickMs + 20);
             EXPECT_EQ(d->edit()->text(), "abcdefg");
             EXPECT_EQ(d->edit()->cursorPosition(), 7);
+            VELA_TRY_VERIFY(!d->timer().isActive());
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
         win.OnSlotMenu(0, MenuRename);

@@ -1,12 +1,16 @@
-// Start-up cost of the skin catalogue against Qt's plain decode of the same
+// The skin catalogue's share of a start against Qt's plain decode of the same
 // files, measured in the same run, and the memory the catalogue holds.
 //
-//   bench_skin_catalogue [SKIN_FOLDER] [RUNS]   (default: the build's skin set)
+//   bench_skin_catalogue [SKIN_FOLDER] [RUNS]   (default: the build's skin set, 21)
 //
-// Each measurement runs in a fresh process, as at program start: within one
-// process the allocator hands back memory it already touched, and that would
-// hide the page faults every real start pays.
+// "A start" is what the program asks of the catalogue before its window shows:
+// every look of every control of the main window and the five pages, and the
+// main window's and the first page's backgrounds. Each measurement runs in a
+// fresh process, as at program start: within one process the allocator hands
+// back memory it already touched, and that would hide the page faults every
+// real start pays.
 #include "skin/skin_catalogue.h"
+#include "skin/skin_layout.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -21,6 +25,8 @@
 
 namespace {
 
+using vela::skin::WindowId;
+
 double cpuMs()
 {
     timespec t;
@@ -28,48 +34,75 @@ double cpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-QStringList files(const QString &folder, bool sheetsOnly)
+QStringList files(const QString &folder)
 {
     QStringList paths;
-    for (const vela::SkinFile &file : vela::skinFiles()) {
-        const QString path = folder + u'/' + file.name.toString();
-        // The full-size sheets: every page, main-window and page background image.
-        const bool sheet = file.family != vela::SkinFamily::Single && file.family != vela::SkinFamily::Scroll &&
-                           file.family < vela::SkinFamily::Rename;
-        if (!sheetsOnly || sheet)
-            paths << path;
-    }
+    for (const vela::SkinFile &file : vela::skinFiles())
+        paths << folder + u'/' + file.name.toString();
     return paths;
 }
 
-// One measurement in this process: prints "wall cpu bytes".
+// The lookups of a start, kept as the controls keep them.
+qsizetype askAsAStart(vela::SkinCatalogue &skins, std::vector<QImage> &kept)
+{
+    qsizetype bytes = 0;
+    const auto keep = [&](const QImage &image) {
+        kept.push_back(image);
+        bytes += image.sizeInBytes();
+    };
+    for (WindowId w : {WindowId::Main, WindowId::MouseSettings, WindowId::Sensor, WindowId::ColorSettings,
+                       WindowId::MacroSettings, WindowId::Support}) {
+        const vela::skin::Window &window = vela::skin::window(w);
+        const int looks = vela::skinFileIndex(window.sheets, 3) >= 0 ? 4 : 3;
+        for (const vela::skin::Control &c : window.controls) {
+            const vela::SkinSource source = vela::skinSource(c.skinId, 0);
+            if (source.kind != vela::SkinKind::Cut)
+                continue;
+            for (int look = 0; look < looks; ++look) {
+                const QRect r = c.cutRect();
+                keep(skins.lookup(c.skinId, vela::skin::sheetForLook(c, look), r.left(), r.top(), r.right() + 1,
+                                  r.bottom() + 1));
+            }
+        }
+    }
+    keep(skins.lookup(vela::skin::window(WindowId::Main).backgroundSkinId, 0));
+    keep(skins.lookup(vela::skin::window(WindowId::MouseSettings).backgroundSkinId, 0));
+    return bytes;
+}
+
+// One measurement in this process: prints "wall cpu bytes-held".
 int measureOnce(const QString &mode, const QString &folder)
 {
+    int argc = 1;
+    char name[] = "bench";
+    char *argv[] = {name};
+    QCoreApplication app(argc, argv);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuMs();
-    qsizetype bytes = 0;
+    qsizetype held = 0;
+    std::vector<QImage> kept;
+    vela::SkinCatalogue skins(folder);
     if (mode == QLatin1String("catalogue")) {
-        vela::SkinCatalogue skins(folder);
         skins.load();
-        bytes = skins.bytesHeld();
-        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%f %f %lld\n", wall, cpuMs() - cpuStart, static_cast<long long>(bytes));
-        return 0;
-    }
-    std::vector<QImage> kept; // held, like the catalogue holds its images
-    for (const QString &path : files(folder, mode == QLatin1String("qt-sheets"))) {
-        kept.emplace_back(path);
-        bytes += kept.back().sizeInBytes();
+        askAsAStart(skins, kept);
+        QCoreApplication::processEvents(); // the window is built: the catalogue lets go
+        held = skins.bytesHeld();
+    } else {
+        // The old way: every file decoded whole and kept.
+        for (const QString &path : files(folder)) {
+            kept.emplace_back(path);
+            held += kept.back().sizeInBytes();
+        }
     }
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%f %f %lld\n", wall, cpuMs() - cpuStart, static_cast<long long>(bytes));
+    std::printf("%f %f %lld\n", wall, cpuMs() - cpuStart, static_cast<long long>(held));
     return 0;
 }
 
 struct Figures {
     std::vector<double> wall, cpu;
     qsizetype bytes = 0;
-    double median(std::vector<double> v) const
+    static double median(std::vector<double> v)
     {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
@@ -92,7 +125,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QStringList modes = {QStringLiteral("catalogue"), QStringLiteral("qt-sheets"), QStringLiteral("qt-all")};
+    const QStringList modes = {QStringLiteral("catalogue"), QStringLiteral("qt-all")};
     std::map<QString, Figures> figures;
     for (int run = 0; run < runs; ++run)
         for (const QString &mode : modes) {
@@ -109,27 +142,24 @@ int main(int argc, char **argv)
             f.bytes = parts[2].toLongLong();
         }
 
-    // Same pixels as Qt's own decoder, file by file.
+    // Whole images: the same pixels as Qt's own decoder, file by file.
     int differing = 0;
     vela::SkinCatalogue skins(folder);
-    skins.load();
-    const QStringList all = files(folder, false);
-    for (int i = 0; i < vela::kSkinFileCount; ++i)
-        differing += skins.image(i) != QImage(all[i]).convertToFormat(skins.image(i).format());
+    const QStringList all = files(folder);
+    for (int i = 0; i < vela::kSkinFileCount; ++i) {
+        const QImage mine = skins.image(i);
+        differing += mine != QImage(all[i]).convertToFormat(mine.format());
+    }
 
-    const Figures &cat = figures[modes[0]], &sheets = figures[modes[1]], &whole = figures[modes[2]];
-    const double catWall = cat.median(cat.wall);
-    std::printf("median of %d fresh processes                  wall ms   cpu ms\n", runs);
-    std::printf("skin catalogue load, %2d files                %7.1f  %7.1f\n", int(all.size()), catWall,
-                cat.median(cat.cpu));
-    std::printf("Qt plain decode, the %2d full-size sheets     %7.1f  %7.1f   catalogue / this: %.2f\n",
-                int(files(folder, true).size()), sheets.median(sheets.wall), sheets.median(sheets.cpu),
-                catWall / sheets.median(sheets.wall));
-    std::printf("Qt plain decode, all %2d files                %7.1f  %7.1f   catalogue / this: %.2f\n",
-                int(all.size()), whole.median(whole.wall), whole.median(whole.cpu),
-                catWall / whole.median(whole.wall));
-    std::printf("memory held by the decoded catalogue:        %.1f MiB (Qt, all files: %.1f MiB)\n",
-                cat.bytes / (1024.0 * 1024.0), whole.bytes / (1024.0 * 1024.0));
+    const Figures &cat = figures[modes[0]], &qt = figures[modes[1]];
+    const double catWall = Figures::median(cat.wall), qtWall = Figures::median(qt.wall);
+    std::printf("median of %d fresh processes                          wall ms   cpu ms\n", runs);
+    std::printf("catalogue: what a start asks for                    %7.1f  %7.1f\n", catWall,
+                Figures::median(cat.cpu));
+    std::printf("Qt plain decode of all %2d files, kept               %7.1f  %7.1f   catalogue / this: %.2f\n",
+                int(all.size()), qtWall, Figures::median(qt.cpu), catWall / qtWall);
+    std::printf("held once the window is built: catalogue %.1f MiB, all files decoded %.1f MiB\n",
+                cat.bytes / (1024.0 * 1024.0), qt.bytes / (1024.0 * 1024.0));
     std::printf("files whose pixels differ from Qt's decode:  %d\n", differing);
     return differing ? 1 : 0;
 }

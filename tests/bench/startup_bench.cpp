@@ -1,105 +1,47 @@
-// Start-up of the program, from process start to its main window shown, next
-// to an empty frameless 1024 x 576 Qt window measured the same way in the
-// same run, under a private Xvfb with the virtual mouse attached (so the
-// device session has a mouse to ask; nothing at start may wait for it).
+// Start-up of the program, from process start to its main window mapped,
+// next to an empty frameless 1024 x 576 Qt window measured the same way in the
+// same run, under a private Xvfb and session bus with the virtual mouse
+// running: once with the mouse unplugged and once attached (the device
+// session asks it, but nothing at start may wait for it).
 //
-//   bench_startup [RUNS]   (default 7; prints the medians and their ratio)
+//   bench_startup [RUNS] [PROGRAM]   (default 9 runs of the build's program;
+//                                     prints the medians and their ratios)
 //
-// "Shown" is the moment the X server has the window mapped, seen by polling
-// the server every millisecond from here, the same way for both programs.
-#include "tests/support/virtual_mouse_process.h"
-#include "tests/support/xvfb_server.h"
+// "Mapped" is seen by polling the X server every millisecond from here, the
+// same way for both programs. Wall time is what the user waits; the CPU time
+// the process spent until then (all its threads) is steadier on a busy machine.
+#include "tests/bench/x_program.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <thread>
-#include <vector>
+
+using vela::bench::Median;
+using vela::bench::XProgram;
 
 namespace {
 
-bool MappedWindowNamed(Display *d, Window w, const char *title)
-{
-    char *name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        const bool same = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (same) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
-                return true;
-        }
+struct Figures {
+    std::vector<double> wall, cpu;
+    bool failed = false;
+    void add(XProgram &p, double ms)
+    {
+        failed |= ms < 0;
+        wall.push_back(ms);
+        cpu.push_back(p.cpuAtShown());
     }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = MappedWindowNamed(d, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
+};
 
-// Milliseconds from start to the window mapped; -1 after 20 s.
-double TimeToShown(const std::string &display, const QString &mouseSocket, const QString &program,
-                   const QStringList &args, const char *title)
+void Print(const char *what, const Figures &f, const Figures &empty)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(display));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    env.insert("VELA_VIRTUAL_MOUSE", mouseSocket);
-    env.insert("GSETTINGS_BACKEND", "memory");
-    Display *d = XOpenDisplay(display.c_str());
-    if (!d)
-        return -1;
-    QProcess p;
-    p.setProcessEnvironment(env);
-    const auto start = std::chrono::steady_clock::now();
-    p.start(program, args);
-    double ms = -1;
-    while (true) {
-        const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (now > 20000)
-            break;
-        if (MappedWindowNamed(d, DefaultRootWindow(d), title)) {
-            ms = now;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    XCloseDisplay(d);
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    return ms;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
+    const double w = Median(f.wall), c = Median(f.cpu);
+    std::printf("%-34s %7.1f ms  %5.2f x     %6.1f ms  %5.2f x\n", what, w, w / Median(empty.wall), c,
+                c / Median(empty.cpu));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     vela::test::XvfbServer xvfb({"-screen", "0", "1280x800x24"});
     if (xvfb.display().empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
@@ -111,18 +53,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the virtual mouse did not start\n");
         return 1;
     }
-    std::vector<double> empty, program;
+    const vela::bench::SessionBus bus;
+    const auto run = [&](Figures &f, const QString &program, const QStringList &args, const QString &title) {
+        XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
+        f.add(p, p.startAndWait(program, args, title));
+    };
+    const QString emptyWindow = QStringLiteral(VELA_TESTS_DIR "/bench_empty_window");
+    const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
+    Figures empty, unplugged, attached;
     for (int i = 0; i < runs; ++i) {
-        // Interleaved, so both see the same machine load.
-        empty.push_back(TimeToShown(xvfb.display(), mouse.socketPath(),
-                                    QStringLiteral(VELA_TESTS_DIR "/bench_empty_window"), {"empty window"},
-                                    "empty window"));
-        program.push_back(TimeToShown(xvfb.display(), mouse.socketPath(), bin + "/vela-pro-software", {},
-                                      "Vela PRO Software"));
+        // Interleaved, so all three see the same machine load.
+        run(empty, emptyWindow, {vela::bench::kEmptyTitle}, vela::bench::kEmptyTitle);
+        mouse.ctl({"unplug"});
+        run(unplugged, vela, {}, vela::bench::kProgramTitle);
+        mouse.ctl({"plug"});
+        run(attached, vela, {}, vela::bench::kProgramTitle);
     }
-    const double e = Median(empty), p = Median(program);
-    std::printf("empty frameless window: %.1f ms (median of %d)\n", e, runs);
-    std::printf("vela-pro-software:      %.1f ms (median of %d)\n", p, runs);
-    std::printf("ratio: %.2f (goal: 2.5 or less)\n", e > 0 ? p / e : 0.0);
-    return e > 0 && p > 0 ? 0 : 1;
+    std::printf("median of %d runs, start to window mapped    wall    / empty        CPU   / empty\n", runs);
+    Print("empty frameless window", empty, empty);
+    Print("vela-pro-software, no mouse", unplugged, empty);
+    Print("vela-pro-software, mouse attached", attached, empty);
+    std::printf("goal: 2.0 x the empty window or less\n");
+    return empty.failed || unplugged.failed || attached.failed ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using vela::events::EventChannel;
 
@@ -166,6 +167,19 @@ TEST_F(EventChannelTest, CloseEndsTheReaderWithoutAnotherReport)
     EXPECT_FALSE(channel.running());
     EXPECT_EQ(history("close").size(), 1u);
     channel.close(); // closing twice is harmless
+}
+
+// The reader waits for a report without polling, and a close still ends the
+// wait at once rather than at the read's time-out.
+TEST_F(EventChannelTest, CloseWakesAReaderWaitingForAReport)
+{
+    ASSERT_EQ(channel.capture(Record), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the reader is in its read
+    const auto start = std::chrono::steady_clock::now();
+    channel.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(vela::events::kReadTimeoutMs / 2));
+    EXPECT_FALSE(channel.running());
+    EXPECT_TRUE(clock.sleeps().empty()) << "no report, so no pause: the reader only waited";
 }
 
 TEST_F(EventChannelTest, ASecondCaptureReplacesTheReaderAndItsDevice)

@@ -379,10 +379,16 @@ TEST_F(ColorPage, TimersRunOnlyWhileTheyHaveWork)
     EXPECT_FALSE(page->fieldsTimer().isActive());
     EXPECT_EQ(page->preview()->colorA() & 0xFFFFFFu, 0x4D0000u);
 
-    // A click on the page itself walks the focus to the blue field.
+    // A click on the page itself walks the focus to the blue field: the
+    // field's step waits for something typed, and runs out after it.
     QTest::mouseClick(page, Qt::LeftButton, {}, {40, 400});
     EXPECT_TRUE(page->edit(IDC_COLOR_BLUE)->hasFocus());
+    EXPECT_FALSE(page->fieldsTimer().isActive());
+    page->edit(IDC_COLOR_BLUE)->selectAll();
+    QTest::keyClicks(page->edit(IDC_COLOR_BLUE), "255");
     EXPECT_TRUE(page->fieldsTimer().isActive());
+    VELA_TRY_COMPARE(page->edit(IDC_COLOR_HEX)->text().right(2), QStringLiteral("FF"));
+    VELA_TRY_VERIFY(!page->fieldsTimer().isActive());
     EXPECT_EQ(page->edit(IDC_COLOR_RED)->cursor().shape(), Qt::ArrowCursor) << "the arrow over the fields too";
 }
 

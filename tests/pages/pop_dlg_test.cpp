@@ -5,6 +5,7 @@
 #include "skin/skin_layout.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_key_hook.h"
+#include "tests/support/gated_clock.h"
 #include "tests/support/in_process_mouse.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
@@ -13,6 +14,9 @@
 #include "ui/nex_static.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +177,51 @@ TEST_F(PopUp, AnalysisPromptOpensTheMouseAfreshStartsAndClosingTheCountdownEndsW
     for (const std::string &line : mouse.exchanges())
         started |= line.rfind("set a1 05 01", 0) == 0;
     EXPECT_TRUE(started);
+}
+
+// The start opens the mouse, which waits for a command in progress (an
+// Apply's), and sends its command: on a worker, so the window goes on.
+TEST_F(PopUp, TheAnalysisStartWaitsForACommandInProgressWithoutHoldingTheWindow)
+{
+    vela::test::InProcessMouse mouse;
+    vela::test::GatedClock gate;
+    vela::program::ProgramDevice device(*mouse.backend, gate);
+    ASSERT_TRUE(device.open());
+    std::thread apply([&] { device.setActiveProfile(2); });
+    gate.awaitWaiter(); // the command holds the device until the gate opens
+    // Opens the gate anyway after a while, should the window be held.
+    std::atomic<bool> over{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !over; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gate.release();
+    });
+    const auto started = [&] {
+        for (const std::string &line : mouse.exchanges())
+            if (line.rfind("set a1 05 01", 0) == 0)
+                return true;
+        return false;
+    };
+
+    CPopDlg prompt(POP_SQAT_PROMPT, nullptr);
+    prompt.SetDevice(&device);
+    bool windowWentOn = false;
+    ModalAnswer<CPopDlg> close([](CPopDlg *p) { QTest::mouseClick(p->closeButton(), Qt::LeftButton); },
+                               [](CPopDlg *p) { return p->kind() == POP_SQAT_COUNTDOWN; });
+    const int result = RunWith(prompt, [&](CPopDlg &p) {
+        QTest::mouseClick(p.okButton(), Qt::LeftButton);
+        QTimer::singleShot(50, &p, [&] {
+            windowWentOn = !started() && !close.acted();
+            gate.release();
+        });
+    });
+    over = true;
+    watchdog.join();
+    apply.join();
+    EXPECT_TRUE(windowWentOn) << "the window waited for the mouse";
+    EXPECT_TRUE(started());
+    EXPECT_TRUE(close.acted()) << "the countdown follows once the start is through";
+    EXPECT_EQ(result, POP_RESULT_CANCEL);
 }
 
 struct RecordingTarget final : KeyAssignTarget {

@@ -360,12 +360,16 @@ TEST_F(SensorPage, TypingIntoAFocusedEditMovesItsThumbAndTheTimerRunsOnlyMeanwhi
     EXPECT_FALSE(page->editTimerActive());
     QTest::mouseClick(edit, Qt::LeftButton);
     ASSERT_TRUE(edit->hasFocus());
-    EXPECT_TRUE(page->editTimerActive());
+    EXPECT_FALSE(page->editTimerActive()) << "nothing typed yet: nothing to carry";
 
     edit->selectAll();
     QTest::keyClicks(edit, "2400");
+    EXPECT_TRUE(page->editTimerActive());
     VELA_TRY_COMPARE(page->dpiSlider()->value(3), 2400);
     EXPECT_EQ(edit->text(), "2400");
+    VELA_TRY_VERIFY(!page->editTimerActive());
+    QTest::qWait(3 * CSensorDlg::kEditToSliderMs);
+    EXPECT_FALSE(page->editTimerActive()) << "the focus stays, but nothing changed";
 
     edit->selectAll();
     QTest::keyClicks(edit, "25000");
@@ -374,7 +378,8 @@ TEST_F(SensorPage, TypingIntoAFocusedEditMovesItsThumbAndTheTimerRunsOnlyMeanwhi
     EXPECT_EQ(edit->cursorPosition(), 5);
 
     QTest::mouseClick(page->dpiEdit(4), Qt::LeftButton);
-    EXPECT_TRUE(page->editTimerActive()) << "focus went to another edit";
+    QTest::keyClicks(page->dpiEdit(4), "0");
+    EXPECT_TRUE(page->editTimerActive()) << "typing into another edit";
     QTest::mouseClick(page->lodBox(), Qt::LeftButton);
     EXPECT_FALSE(page->dpiEdit(4)->hasFocus());
     EXPECT_FALSE(page->editTimerActive()) << "no edit has the focus";

@@ -248,6 +248,96 @@ TEST_F(SkinFolder, AnUndecodableFileCountsAsMissing)
     EXPECT_EQ(failures.count, 1);
 }
 
+// Cuts are read straight from the file's rows: they must equal Qt's decode
+// of the whole sheet cut with QImage::copy, for bottom-up and top-down files,
+// at every column offset of a step and across the edges.
+TEST_F(SkinFolder, CutsFromTheFileEqualQtsDecodeCutAfterwards)
+{
+    QImage sheet(41, 23, QImage::Format_RGB32);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            sheet.setPixel(x, y, qRgb(x * 37 + y, y * 11 + 3, (x ^ y) * 5));
+    const QString file = dir.file("Support_Over.bmp");
+    const QRect rects[] = {
+        {0, 0, 41, 23}, {1, 2, 7, 5}, {2, 0, 13, 1}, {3, 4, 16, 9}, {30, 20, 11, 3},
+        {35, 18, 10, 10}, {-3, -2, 6, 5}, {50, 30, 4, 4}, {0, 22, 41, 1},
+    };
+    for (bool topDown : {false, true}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(sheet.save(&buffer, "BMP"));
+        if (topDown) {
+            // Same pixels, rows stored first row first under a negative height.
+            const qint32 height = -sheet.height();
+            memcpy(bytes.data() + 22, &height, 4);
+            const qsizetype stride = (sheet.width() * 3 + 3) & ~3;
+            const QByteArray rows = bytes.mid(54);
+            bytes.truncate(54);
+            for (int y = sheet.height() - 1; y >= 0; --y)
+                bytes += rows.mid(y * stride, stride);
+        }
+        out.write(bytes);
+        out.close();
+
+        SkinCatalogue skins(dir.path());
+        const QImage qt = QImage::fromData(bytes, "BMP");
+        ASSERT_EQ(qt, sheet);
+        for (const QRect &r : rects) {
+            const QImage cut = skins.lookup(144, 1, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+            EXPECT_EQ(cut, qt.copy(r)) << (topDown ? "top-down " : "bottom-up ") << r.x() << "," << r.y() << " "
+                                       << r.width() << "x" << r.height();
+            EXPECT_EQ(cut.format(), QImage::Format_RGB32);
+        }
+        EXPECT_EQ(skins.image(vela::skinFileIndex(u"Support_Over.bmp")), qt);
+    }
+}
+
+// Nothing stays held once the event loop has run: a window's cuts share the
+// mapped files while it is built, and the program idles without them.
+TEST_F(SkinFolder, LetsGoOfWhatItReadOnceTheEventLoopRuns)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name};
+    QCoreApplication app(argc, argv);
+    SkinCatalogue skins(dir.path());
+    skins.load();
+    EXPECT_EQ(skins.bytesHeld(), 0) << "loading only opens the files";
+    const QImage whole = skins.lookup(22, 0);
+    const QImage cut = skins.lookup(5, 0, 0, 0, 4, 4);
+    const QImage png = skins.lookup(129, 0);
+    EXPECT_GT(skins.bytesHeld(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(skins.bytesHeld(), 0);
+    // What was handed out stays valid, and later lookups read the files again.
+    EXPECT_EQ(fileOf(whole), vela::skinFileIndex(u"Mouse_Settings_Normal.bmp"));
+    EXPECT_EQ(fileOf(png), vela::skinFileIndex(u"Vela.png"));
+    EXPECT_EQ(skins.lookup(5, 0, 0, 0, 4, 4), cut);
+}
+
+// Loading ahead (on a thread while the program starts) serves the same
+// images and the same failures as loading on first use.
+TEST_F(SkinFolder, LoadingAheadServesWhatLoadingOnFirstUseServes)
+{
+    ASSERT_TRUE(QFile::remove(dir.file("Main_Over.bmp")));
+    SkinCatalogue ahead(dir.path()), onUse(dir.path());
+    Failures aheadFailures, onUseFailures;
+    ahead.setFailureHandler(aheadFailures.handler());
+    onUse.setFailureHandler(onUseFailures.handler());
+    ahead.loadAhead({0, 22, 87, 5});
+    EXPECT_TRUE(ahead.isLoaded());
+    for (auto [id, state] : {std::pair{0, 0}, {22, 0}, {87, 0}, {5, 0}, {5, 1}, {30, 2}}) {
+        EXPECT_EQ(ahead.lookup(id, state, 1, 2, 9, 7), onUse.lookup(id, state, 1, 2, 9, 7)) << id << "/" << state;
+        EXPECT_EQ(aheadFailures.count, onUseFailures.count) << id << "/" << state;
+    }
+    EXPECT_EQ(aheadFailures.count, 1) << "Main_Over.bmp is missing";
+    ahead.loadAhead({1});
+    EXPECT_TRUE(ahead.lookup(1, 1, 0, 0, 4, 4).isNull()) << "loading happens once";
+}
+
 TEST(SkinFailure, TheDefaultHandlerMakesAQuitRequestWithoutBlocking)
 {
     int argc = 1;
@@ -283,11 +373,12 @@ QImage pattern(int w, int h)
 
 } // namespace
 
-// Widths 1-5 cover every row padding; the direct path must agree with Qt's
-// own decoder to the pixel, format and resolution.
+// Widths 1-13 cover every row padding and the four-pixel steps with each
+// tail; the direct path must agree with Qt's own decoder to the pixel, format
+// and resolution.
 TEST(DecodeImage, GivesTheSamePixelsAsQtForBitmaps)
 {
-    for (int w = 1; w <= 5; ++w) {
+    for (int w = 1; w <= 13; ++w) {
         const QByteArray bytes = bmp(pattern(w, 3));
         const QImage direct = vela::DecodeImage(bytes);
         const QImage qt = QImage::fromData(bytes, "BMP");

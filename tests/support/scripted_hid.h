@@ -101,6 +101,7 @@ public:
         std::memcpy(data, report.data(), n);
         return int(n);
     }
+    void interruptRead() override {} // reads never wait
     int lastError() const override { return error_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "ui/nex_menu.h"
 
 #include <QScreen>
+#include <QTimer>
 
 using namespace vela::ui;
 using namespace vela::test;
@@ -213,21 +214,33 @@ TEST_F(ComboTest, ChoiceIsReportedAndUpdateTextLetsOneChoicePass)
     EXPECT_EQ(combo->TextOfItem(9), QString());
 }
 
-TEST_F(ComboTest, OpenTickRunsOnlyUntilTheMenuIsSeenClosed)
+// The reopen rule needs the moment the menu was last open: noted when it
+// opens and when it closes, however long it stays open, with no tick running
+// meanwhile.
+TEST_F(ComboTest, TheMenuIsNotedOpenWhenItOpensAndClosesWithoutATick)
 {
     showParent();
     CNexComboButton *combo = MakeCombo();
-    EXPECT_FALSE(combo->menuTickRunning());
+    const auto opened = static_cast<uint32_t>(clock.nowMs());
     click(combo);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->menu()));
-    EXPECT_TRUE(combo->menuTickRunning());
-    clock.advance(40);
-    click(combo->menu(), CentreOf(combo->menu(), 0));
-    ASSERT_FALSE(combo->menu()->isVisible());
-    const uint32_t seen = combo->lastSeenOpen();
+    EXPECT_EQ(combo->lastSeenOpen(), opened);
+    for (const QTimer *t : combo->findChildren<QTimer *>())
+        EXPECT_FALSE(t->isActive()) << "nothing ticks while the menu is open";
+
+    // Open for a long while, then the button clicked: it closes and stays closed.
+    clock.advance(5000);
+    click(combo);
+    VELA_TRY_VERIFY(!combo->menu()->isVisible());
+    EXPECT_EQ(combo->lastSeenOpen(), opened + 5000);
+    QTest::qWait(20);
+    EXPECT_FALSE(combo->menu()->isVisible()) << "the closing click does not reopen it";
+
     clock.advance(1000);
-    VELA_TRY_VERIFY(!combo->menuTickRunning());
-    EXPECT_EQ(combo->lastSeenOpen(), seen) << "a closed menu is not noted as open";
+    EXPECT_EQ(combo->lastSeenOpen(), opened + 5000) << "a closed menu is not noted as open";
+    click(combo);
+    EXPECT_TRUE(combo->menu()->isVisible());
+    combo->menu()->HideMenu();
 }
 
 TEST_F(ComboTest, LongCaptionLosesAtMostTenCharactersPerPaint)

@@ -27,6 +27,8 @@ public:
     {
         return mouse_.readInput(*connection_, data, size, timeoutMs, error_);
     }
+    // Closed early, as the destructor would: the waiting read ends.
+    void interruptRead() override { mouse_.close(*connection_); }
     int lastError() const override { return error_; }
 
 private:
