@@ -58,29 +58,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "xdotool is missing\n");
         return 1;
     }
-    vela::test::XvfbServer xvfb({"-screen", "0", "1280x800x24"});
-    if (xvfb.display().empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
     const QString bin = QStringLiteral(VELA_BIN_DIR);
-    vela::test::VirtualMouseProcess mouse(bin);
-    if (!mouse.ready()) {
-        std::fprintf(stderr, "the virtual mouse did not start\n");
+    vela::bench::Stage stage(bin);
+    if (!stage.ready())
         return 1;
-    }
-    const vela::bench::SessionBus bus;
     Samples empty, started, visited;
     for (int i = 0; i < runs; ++i) {
         {
-            XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
+            XProgram p(stage.xvfb.display(), stage.mouse.socketPath(), stage.bus.address());
             if (p.startAndWait(QStringLiteral(VELA_TESTS_DIR "/bench_empty_window"), {vela::bench::kEmptyTitle},
                                vela::bench::kEmptyTitle) < 0)
                 return 1;
             Settle();
             empty.add(ResidentKiB(p.pid()));
         }
-        XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
+        XProgram p(stage.xvfb.display(), stage.mouse.socketPath(), stage.bus.address());
         const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
         if (p.startAndWait(vela, {}, vela::bench::kProgramTitle) < 0)
             return 1;

@@ -42,20 +42,12 @@ void Print(const char *what, const Figures &f, const Figures &empty)
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    vela::test::XvfbServer xvfb({"-screen", "0", "1280x800x24"});
-    if (xvfb.display().empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
     const QString bin = QStringLiteral(VELA_BIN_DIR);
-    vela::test::VirtualMouseProcess mouse(bin);
-    if (!mouse.ready()) {
-        std::fprintf(stderr, "the virtual mouse did not start\n");
+    vela::bench::Stage stage(bin);
+    if (!stage.ready())
         return 1;
-    }
-    const vela::bench::SessionBus bus;
     const auto run = [&](Figures &f, const QString &program, const QStringList &args, const QString &title) {
-        XProgram p(xvfb.display(), mouse.socketPath(), bus.address());
+        XProgram p(stage.xvfb.display(), stage.mouse.socketPath(), stage.bus.address());
         f.add(p, p.startAndWait(program, args, title));
     };
     const QString emptyWindow = QStringLiteral(VELA_TESTS_DIR "/bench_empty_window");
@@ -64,9 +56,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so all three see the same machine load.
         run(empty, emptyWindow, {vela::bench::kEmptyTitle}, vela::bench::kEmptyTitle);
-        mouse.ctl({"unplug"});
+        stage.mouse.ctl({"unplug"});
         run(unplugged, vela, {}, vela::bench::kProgramTitle);
-        mouse.ctl({"plug"});
+        stage.mouse.ctl({"plug"});
         run(attached, vela, {}, vela::bench::kProgramTitle);
     }
     std::printf("median of %d runs, start to window mapped    wall    / empty        CPU   / empty\n", runs);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -209,6 +210,29 @@ private:
     QProcessEnvironment env_;
     QProcess process_;
     double cpuAtShown_ = -1;
+};
+
+// What every footprint benchmark runs in: a private Xvfb, the virtual mouse
+// and a session bus. ready() is false (and the reason printed) when the
+// display or the mouse did not come up.
+struct Stage {
+    vela::test::XvfbServer xvfb{{"-screen", "0", "1280x800x24"}};
+    vela::test::VirtualMouseProcess mouse;
+    SessionBus bus;
+
+    explicit Stage(const QString &binDir) : mouse(binDir) {}
+    bool ready() const
+    {
+        if (xvfb.display().empty()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return false;
+        }
+        if (!mouse.ready()) {
+            std::fprintf(stderr, "the virtual mouse did not start\n");
+            return false;
+        }
+        return true;
+    }
 };
 
 } // namespace vela::bench
