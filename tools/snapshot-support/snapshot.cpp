@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace vela::snapshots {
 
@@ -51,9 +54,19 @@ QImage GrabWithMenus(QWidget &window)
     QImage shot = window.grab().toImage();
     QPainter p(&shot);
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    // Submenus overlap their parents: drawn after them, as they stack on the
+    // screen (the list of top-level widgets comes in no particular order).
+    std::vector<std::pair<int, ui::CNexMenu *>> menus;
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *menu = qobject_cast<ui::CNexMenu *>(top); menu && menu->isVisible() && menu != &window)
-            p.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
+        if (auto *menu = qobject_cast<ui::CNexMenu *>(top); menu && menu->isVisible() && menu != &window) {
+            int depth = 0;
+            for (const ui::CNexMenu *m = menu->parentMenu(); m; m = m->parentMenu())
+                ++depth;
+            menus.emplace_back(depth, menu);
+        }
+    std::stable_sort(menus.begin(), menus.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[depth, menu] : menus)
+        p.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
     return shot;
 }
 
