@@ -198,3 +198,19 @@ TEST_F(Ctl, ExitStatusesTellAMissingMouseFromBadInput)
     EXPECT_EQ(mouse.ctl({"log"}), "") << "nothing reached the mouse";
     EXPECT_EQ(ctl({"apply", "--help"}).code, 0);
 }
+
+// A mouse that is there but may not be opened is told apart from a missing
+// one by every command that opens it: the user needs the udev rule.
+TEST_F(Ctl, AMouseThisUserMayNotOpenNamesTheUdevRule)
+{
+    ASSERT_TRUE(SaveProfile(sample(), home.file("good.profile")));
+    mouse.ctl({"refuse-open", "EACCES"});
+    for (const QStringList &args : {QStringList{"info"}, QStringList{"slot"}, QStringList{"slot", "2"},
+                                    QStringList{"apply", home.file("good.profile"), "--slot", "1"}}) {
+        const CtlRun r = ctl(args);
+        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("udev rule")) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    mouse.ctl({"refuse-open", "0"});
+    EXPECT_EQ(ctl({"slot"}).code, 0);
+}

@@ -6,31 +6,33 @@
 namespace vela::ctl {
 namespace {
 
-struct CommandHelp {
+// Each command with its help, in one place so neither can be missing.
+struct Command {
     const char *name;
-    const char *text;
+    int (*run)(const Args &);
+    const char *help;
 };
 
-const CommandHelp kHelp[] = {
-    {"info", "usage: vela-pro-ctl info\n"
+const Command kCommands[] = {
+    {"info", Info, "usage: vela-pro-ctl info\n"
              "Prints the mouse's firmware version, its mode (normal or bootloader) and its\n"
              "active profile slot (1-5).\n"},
-    {"slot", "usage: vela-pro-ctl slot [N]\n"
+    {"slot", Slot, "usage: vela-pro-ctl slot [N]\n"
              "Without N, prints the active profile slot (1-5). With N, makes slot N the\n"
              "mouse's active profile.\n"},
-    {"show", "usage: vela-pro-ctl show FILE.profile [--json]\n"
+    {"show", Show, "usage: vela-pro-ctl show FILE.profile [--json]\n"
              "Prints a profile file in words: name, buttons, macros, polling rate, DPI\n"
              "stages, pointer settings and lighting. --json prints the same as JSON.\n"},
-    {"apply", "usage: vela-pro-ctl apply FILE.profile --slot N [--activate]\n"
+    {"apply", Apply, "usage: vela-pro-ctl apply FILE.profile --slot N [--activate]\n"
               "       vela-pro-ctl apply --all\n"
               "Writes a profile file into slot N (1-5) of the mouse, as Vela PRO Software's\n"
               "Apply does; --activate then makes slot N active. --all writes the five\n"
               "profiles of Vela PRO Software (~/.config/Kestra/Vela PRO Software/Profiles)\n"
               "into their slots and makes the active slot take its new settings.\n"},
-    {"watch", "usage: vela-pro-ctl watch\n"
+    {"watch", Watch, "usage: vela-pro-ctl watch\n"
               "Prints one line, such as \"dpi stage 3\", each time the mouse switches its\n"
               "DPI stage, until interrupted (Ctrl+C).\n"},
-    {"firmware", "usage: vela-pro-ctl firmware update IMAGE [--yes]\n"
+    {"firmware", Firmware, "usage: vela-pro-ctl firmware update IMAGE [--yes]\n"
                  "Updates the mouse's firmware with IMAGE, a firmware file published by the\n"
                  "mouse's maker. The five profiles are checked first and written back into\n"
                  "the mouse afterwards, with the active one made active again. Asks before\n"
@@ -83,16 +85,24 @@ bool WantsHelp(const Args &args)
     return false;
 }
 
-int Help(const char *command)
+int Help()
 {
-    if (command) {
-        for (const CommandHelp &h : kHelp)
-            if (std::strcmp(h.name, command) == 0)
-                std::fputs(h.text, stdout);
-    } else {
-        std::fputs(kOverview, stdout);
-    }
+    std::fputs(kOverview, stdout);
     return kOk;
+}
+
+int RunCommand(const std::string &command, const Args &args)
+{
+    for (const Command &c : kCommands) {
+        if (command != c.name)
+            continue;
+        if (!WantsHelp(args))
+            return c.run(args);
+        std::fputs(c.help, stdout);
+        return kOk;
+    }
+    return Usage(QStringLiteral("there is no command \"%1\".").arg(QString::fromLocal8Bit(command.c_str())),
+                 nullptr);
 }
 
 int NoCommand()

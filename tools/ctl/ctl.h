@@ -21,8 +21,10 @@ int Fail(int status, const QString &sentence); // "vela-pro-ctl: sentence" on st
 int Usage(const QString &sentence, const char *command);
 
 bool WantsHelp(const Args &args);
-// The help of one command (the overview for none) on standard output.
-int Help(const char *command);
+// The overview on standard output.
+int Help();
+// Runs the command (or prints its help when asked); an unknown one is a usage error.
+int RunCommand(const std::string &command, const Args &args);
 // The overview on standard error, for a call without a command.
 int NoCommand();
 

@@ -41,26 +41,20 @@ program::ProgramDevice &Device()
     return device;
 }
 
-int mouseMissing()
-{
-    program::ProgramDevice &device = Device();
-    fwupdate::MouseInfo info;
-    info.openError = device.transport().lastOpenError();
-    return Fail(kMouseFailed, fwupdate::MouseMissingText(info));
-}
-
-// Opens the mouse in normal mode; a mouse left in its bootloader is named.
+// Opens the mouse in normal mode; otherwise says why not: a mouse left in its
+// bootloader, one this user may not open, or none.
 bool openNormal()
 {
     if (Device().ensureOpen())
         return true;
-    if (Device().transport().open(wire::kProductBootloader)) {
-        Device().close();
+    const fwupdate::MouseInfo info = fwupdate::ProbeMouse(Device(), false);
+    if (info.mode == MouseMode::Normal && Device().ensureOpen())
+        return true; // plugged in meanwhile
+    if (info.mode == MouseMode::Bootloader)
         Fail(kMouseFailed, QStringLiteral("The mouse is in bootloader mode: finish its firmware update first "
                                           "(vela-pro-ctl firmware update IMAGE)."));
-        return false;
-    }
-    mouseMissing();
+    else
+        Fail(kMouseFailed, fwupdate::MouseMissingText(info));
     return false;
 }
 
@@ -164,9 +158,8 @@ int Apply(const Args &args)
     if (const ProfileFileError error = LoadProfileFile(record, path); error != ProfileFileError::None)
         return Fail(kBadUsage, QStringLiteral("%1 cannot be used: %2.").arg(path, ProfileFileErrorText(error)));
     record.slotIndex = uint8_t(*slot);
-    record.filePath = path;
 
-    // Checked before the mouse is touched; the upload builds the same image.
+    // Built and checked before the mouse is touched.
     const OnboardImage image = BuildOnboardImage(record);
     if (!image.fits)
         return Fail(kBadUsage, fwupdate::MacrosDoNotFitText(image.overflowButtons));
@@ -175,7 +168,7 @@ int Apply(const Args &args)
 
     if (!openNormal())
         return kMouseFailed;
-    if (UploadProfile(Device(), record) != UploadDone)
+    if (Device().uploadImage(record.slotIndex, image.bytes) != UploadDone)
         return Fail(kMouseFailed, QStringLiteral("The mouse did not take the profile."));
     if (activate && Device().setActiveProfile(record.slotIndex) != program::kDone)
         return Fail(kMouseFailed,
@@ -219,7 +212,7 @@ int Watch(const Args &args)
     library::LibraryDevice device(hid::defaultBackend(), systemClock());
     library::LibraryServices services(device, systemClock(), {});
     if (services.captureEvents(OnEvent) != 5)
-        return Fail(kMouseFailed, fwupdate::MouseMissingText({}));
+        return Fail(kMouseFailed, fwupdate::MouseMissingText(fwupdate::ProbeMouse(Device(), false)));
     int signal = 0;
     sigwait(&stopSignals, &signal);
     services.closeDevice();

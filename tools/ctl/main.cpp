@@ -14,20 +14,7 @@ int main(int argc, char **argv)
     if (argc < 2)
         return NoCommand();
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)
-        return Help(nullptr);
+        return Help();
 
-    const std::string command = argv[1];
-    const Args args(argv + 2, argv + argc);
-    const struct {
-        const char *name;
-        int (*run)(const Args &);
-    } commands[] = {
-        {"info", Info}, {"slot", Slot}, {"show", Show}, {"apply", Apply}, {"watch", Watch}, {"firmware", Firmware},
-    };
-    for (const auto &c : commands) {
-        if (command == c.name)
-            return WantsHelp(args) ? Help(c.name) : c.run(args);
-    }
-    return Usage(QStringLiteral("there is no command \"%1\".").arg(QString::fromLocal8Bit(command.c_str())),
-                 nullptr);
+    return RunCommand(argv[1], Args(argv + 2, argv + argc));
 }

@@ -100,6 +100,12 @@ ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &w)
             return usage("usage: unplug-after COUNT");
         mouse.unplugAfter(int(a));
     }
+    else if (c == "refuse-open") {
+        int error = 0;
+        if (w.size() != 2 || (w[1] != "0" && !parseErrno(w[1], error)))
+            return usage("usage: refuse-open ERRNO|0");
+        mouse.refuseOpen(error);
+    }
     else if (c == "plug" && w.size() == 1)
         mouse.plug();
     else if (c == "mode") {

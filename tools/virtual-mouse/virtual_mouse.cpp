@@ -69,6 +69,10 @@ std::shared_ptr<Connection> VirtualMouse::open(const std::string &path, int &err
 {
     const auto present = enumerate();
     std::lock_guard lock(mutex_);
+    if (openError_) {
+        error = openError_;
+        return nullptr;
+    }
     for (const auto &info : present)
         if (info.path == path) {
             auto connection = std::make_shared<Connection>();
@@ -79,6 +83,12 @@ std::shared_ptr<Connection> VirtualMouse::open(const std::string &path, int &err
         }
     error = ENOENT;
     return nullptr;
+}
+
+void VirtualMouse::refuseOpen(int error)
+{
+    std::lock_guard lock(mutex_);
+    openError_ = error;
 }
 
 void VirtualMouse::close(Connection &connection)

@@ -97,6 +97,9 @@ public:
     // alike) have reached the command interface: 0 unplugs it before the next
     // one. A negative count cancels. plug() brings it back in the same mode.
     void unplugAfter(int count);
+    // Opening any interface fails with error (as a node this user may not
+    // open, EACCES); 0 lets opens succeed again.
+    void refuseOpen(int error);
     std::vector<std::string> logLines() const;
     void clearLog();
     void setFirmwareVersion(uint16_t version);
@@ -145,6 +148,7 @@ private:
     int failSends_ = 0, failGets_ = 0, sendError_ = 0, getError_ = 0;
     int statusCount_ = 0;
     int unplugCountdown_ = -1;
+    int openError_ = 0;
     uint8_t statusValue_ = 0;
     std::deque<std::string> log_;
     std::vector<std::string> handleHistory_;
