@@ -210,7 +210,9 @@ void DeviceSession::arrival()
 
 void DeviceSession::removal()
 {
-    if (!device_.isOpen())
+    // The opened flag, not the handle: a command may have dropped the handle
+    // of a mouse pulled out under it, and both links must still be closed.
+    if (!device_.opened())
         return;
     device_.close();
     if (services_.library)

@@ -13,19 +13,24 @@ ProgramDevice::ProgramDevice(hid::Backend &backend, Clock &clock)
 bool ProgramDevice::open()
 {
     std::lock_guard guard(commandLock_);
-    return transport_.open(wire::kProductNormal);
+    const bool found = transport_.open(wire::kProductNormal);
+    opened_ = found || opened_;
+    return found;
 }
 
 bool ProgramDevice::ensureOpen()
 {
     std::lock_guard guard(commandLock_);
-    return transport_.ensureOpen();
+    const bool found = transport_.ensureOpen();
+    opened_ = found || opened_;
+    return found;
 }
 
 void ProgramDevice::close()
 {
     std::lock_guard guard(commandLock_);
     transport_.close();
+    opened_ = false;
 }
 
 bool ProgramDevice::exchange(uint8_t command, uint8_t sub, uint8_t slot, uint32_t waitMs, Report &status)

@@ -15,6 +15,7 @@
 #include "device/wire.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace vela::program {
@@ -36,8 +37,12 @@ public:
     bool open();
     bool ensureOpen();
     void close();
-    // The opened flag: the command interface was found and is held.
+    // The command interface is found and held.
     bool isOpen() const { return transport_.isOpen(); }
+    // The opened flag: set by a successful open or ensure open, cleared only
+    // by close. It stays set when a command finds the device gone and drops
+    // the handle, so the removal that follows still closes everything.
+    bool opened() const { return opened_; }
     // Release number at open as decimal digits (0x0105 → 105); 0 when closed.
     int firmwareVersion() const { return transport_.firmwareVersion(); }
 
@@ -64,6 +69,7 @@ private:
     Transport transport_;
     Clock &clock_;
     std::mutex commandLock_;
+    std::atomic<bool> opened_{false};
 };
 
 } // namespace vela::program

@@ -169,6 +169,23 @@ TEST_F(Session, RemovalClosesBothLinksAndASecondRemovalDoesNothing)
     EXPECT_EQ(firmware, std::vector<int>{-1});
 }
 
+// The cable pulled while a command runs: the command finds the device gone
+// and drops its handle before the removal is handled; both links are still
+// closed and the firmware label cleared.
+TEST_F(Session, ARemovalAfterACommandFoundTheMouseGoneStillClosesBothLinks)
+{
+    start();
+    ASSERT_TRUE(device.isOpen());
+    m.mouse.unplug(); // its notice waits in the event queue
+    uint8_t slot = 0;
+    EXPECT_NE(device.getActiveProfile(slot), program::kDone);
+    ASSERT_FALSE(device.isOpen()) << "the command dropped the handle of the gone device";
+    VELA_TRY_COMPARE(firmware, std::vector<int>{-1});
+    settle();
+    EXPECT_EQ(library.closes, 1);
+    EXPECT_FALSE(device.opened());
+}
+
 TEST_F(Session, AnArrivalThatCannotOpenShowsNoFirmware)
 {
     m.mouse.unplug();
