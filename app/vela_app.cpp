@@ -49,21 +49,34 @@ std::unique_ptr<vela::DeviceNotifications> OpenNotifications(std::string *error)
 
 } // namespace
 
-int CVELAApp::InitInstance()
+bool CVELAApp::TakeLock()
 {
+    if (lockTried_)
+        return lockOurs_;
+    lockTried_ = true;
     // Sent whether or not another copy turns out to be running.
     vela::PostWindowMessage(kShowRequestTitle, vela::kShowRequestMessage);
 
     switch (lock_.acquire(kLockName)) {
     case vela::NamedLock::Result::AlreadyHeld:
-        return 0;
+        lockOurs_ = false;
+        break;
     case vela::NamedLock::Result::Failed:
         // Better one copy too many than no program at all.
         std::fprintf(stderr, "vela-pro-software: the single-instance lock is unavailable\n");
+        lockOurs_ = true;
         break;
     case vela::NamedLock::Result::Acquired:
+        lockOurs_ = true;
         break;
     }
+    return lockOurs_;
+}
+
+int CVELAApp::InitInstance()
+{
+    if (!TakeLock())
+        return 0;
 
     QApplication::setQuitOnLastWindowClosed(false);
     vela::skinCatalogue().setFailureHandler([](const QString &text, const QString &caption) {

@@ -10,8 +10,12 @@ inline const QString kShowRequestTitle = QStringLiteral("VELAX");
 
 class CVELAApp {
 public:
-    // Runs the whole program inside an existing QApplication: posts the show
-    // request, takes the lock (returns 0 at once, silently, when another copy
+    // Posts the show request (a running copy brings its window back) and
+    // takes the single-instance lock; false when another copy holds it. Needs
+    // no QApplication, so a second copy ends before any start-up work. Once.
+    bool TakeLock();
+    // Runs the whole program inside an existing QApplication: takes the lock
+    // unless TakeLock did (returns 0 at once, silently, when another copy
     // holds it), runs the main window until a quit request, then destroys
     // it. Returns the exit code.
     int InitInstance();
@@ -20,4 +24,6 @@ public:
 
 private:
     vela::NamedLock lock_;
+    bool lockTried_ = false;
+    bool lockOurs_ = false;
 };

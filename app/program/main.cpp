@@ -8,6 +8,10 @@
 
 int main(int argc, char **argv)
 {
+    CVELAApp program;
+    if (!program.TakeLock())
+        return 0; // the running copy was asked to show its window
+
     // Alongside the application object's own start (the display connection):
     // fontconfig, and the skins with the backgrounds the window first shows.
     vela::FontConfigWarmUp fonts;
@@ -19,9 +23,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vela PRO Software"));
     // Ties the window to the installed desktop entry (and its icon) on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELA_APP_ID));
-    CVELAApp program;
     const int code = program.InitInstance();
     program.ExitInstance();
-    vela::LoadSkins(); // a second copy ends without having waited for them
     return code;
 }
