@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/device_session.h"
+#include "app/tray_icon.h"
+
 #include "app/vela_app.h"
 #include "pages/color_settings_dlg.h"
 #include "pages/macro_settings_dlg.h"
@@ -315,13 +318,8 @@ void CVELADlg::OnDpiStage(int v)
 
 void CVELADlg::OnActiveProfile(int slot)
 {
-    if (slot < 0 || slot >= kSlotCount)
-        return;
-    // The answer may come while the user is already editing: what the pages
-    // hold stays with the slot it was made for.
-    pageOps_->storeInto(slots_.currentRecord());
-    slots_.takeAsCurrent(slot);
-    pageOps_->show(slots_.currentRecord());
+    // The answer may come while the user is already editing.
+    slots_.takeAsCurrent(slot, *pageOps_);
 }
 
 void CVELADlg::OnTab(int index)

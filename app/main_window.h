@@ -4,9 +4,7 @@
 // the profile slots, the macro library and the apply runner, and lives until
 // the program quits; closing only hides it. UI thread only.
 #include "app/apply_runner.h"
-#include "app/device_session.h"
 #include "app/profile_slots.h"
-#include "app/tray_icon.h"
 #include "macro/macro_library.h"
 #include "pages/profile_page.h"
 #include "ui/nex_image_dialog.h"
@@ -28,6 +26,10 @@ class CNexComboButton;
 class CNexStatic;
 }
 }
+
+class CTrayIcon;
+class DeviceSession;
+struct SessionServices;
 
 // Control ids of the main window.
 constexpr int IDC_TAB_FIRST = 1000;   // 1000-1004

@@ -14,18 +14,19 @@ ProfileSlots::ProfileSlots(const QString &profileFolder)
 
 void ProfileSlots::select(int k, ProfilePages &pages)
 {
-    if (k < 0 || k >= kSlotCount)
-        return;
-    pages.storeInto(currentRecord());
-    marked = k;
-    current = k;
-    pages.show(currentRecord());
+    if (k >= 0 && k < kSlotCount)
+        marked = k;
+    takeAsCurrent(k, pages);
 }
 
-void ProfileSlots::takeAsCurrent(int k)
+void ProfileSlots::takeAsCurrent(int k, ProfilePages &pages)
 {
-    if (k >= 0 && k < kSlotCount)
-        current = k;
+    if (k < 0 || k >= kSlotCount)
+        return;
+    // What the pages hold stays with the slot it was made for.
+    pages.storeInto(currentRecord());
+    current = k;
+    pages.show(currentRecord());
 }
 
 bool ProfileSlots::save(int k)

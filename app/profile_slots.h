@@ -40,8 +40,9 @@ public:
 
     // A profile button click: store the pages, mark k, make it current and show it.
     void select(int k, ProfilePages &pages);
-    // The device's active profile becomes current; the marked button stays.
-    void takeAsCurrent(int k);
+    // The device's active profile becomes current as select does (the pages
+    // stored first, then shown), but the marked button stays.
+    void takeAsCurrent(int k, ProfilePages &pages);
 
     // "Save current settings": the record as it is in memory, pages not stored.
     bool save(int k);

@@ -37,7 +37,7 @@ void CTrayIcon::Add(const QIcon &icon)
 {
     if (icon_)
         return;
-    icon_ = new QSystemTrayIcon(icon.isNull() ? ProgramIcon() : icon, this);
+    icon_ = new QSystemTrayIcon(icon, this);
     icon_->setToolTip(kTrayTip);
     connect(icon_, &QSystemTrayIcon::activated, this, &CTrayIcon::OnNotify);
     icon_->show();
@@ -47,8 +47,7 @@ void CTrayIcon::Remove()
 {
     if (!icon_)
         return;
-    icon_->hide();
-    delete icon_;
+    delete icon_; // takes it off the panel
     icon_ = nullptr;
 }
 

@@ -29,9 +29,9 @@ public:
     explicit CTrayIcon(QWidget *window);
     ~CTrayIcon() override;
 
-    // Shows the icon (ProgramIcon() when none is given) with its tip; Remove
-    // takes it away again.
-    void Add(const QIcon &icon = {});
+    // Shows the icon (ProgramIcon(), decoded by the caller once for the
+    // window too) with its tip; Remove takes it away again.
+    void Add(const QIcon &icon);
     void Remove();
     bool added() const { return icon_ != nullptr; }
 

@@ -1,5 +1,6 @@
 #include "app/vela_app.h"
 
+#include "app/device_session.h"
 #include "app/event_library.h"
 #include "app/main_window.h"
 #include "device/program_device.h"

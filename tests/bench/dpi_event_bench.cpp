@@ -12,6 +12,7 @@
 #include "tests/support/fake_notice_source.h"
 #include "tools/virtual-mouse/in_process.h"
 
+#include "app/device_session.h"
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "platform/clock.h"
