@@ -2,6 +2,7 @@
 // version and the DPI-button events, against the in-process virtual mouse;
 // first on its own, then inside the main window.
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
+#include "tests/app/shell_fixture.h"
 #include "tests/support/event_channel_library.h"
 #include "tests/support/fake_notice_source.h"
 #include "tests/support/gated_clock.h"
@@ -287,16 +288,8 @@ TEST(SessionStart, NothingWaitsForTheMouse)
 
 // --- in the main window ----------------------------------------------------
 
-class SessionWindow : public ::testing::Test {
+class SessionWindow : public ShellWindowTest {
 protected:
-    void SetUp() override { test::EnsureApp(); }
-    void TearDown() override
-    {
-        if (w) {
-            w->DestroyWindow();
-            w.reset();
-        }
-    }
     CVELADlg &start(EventLibrary &library)
     {
         session.library = &library;
@@ -306,16 +299,7 @@ protected:
     CVELADlg &open()
     {
         session.clock = &settleClock;
-        ShellServices s;
-        s.profileFolder = dir.file("profiles");
-        s.macroFolder = dir.file("macros");
-        s.device = &device;
-        s.pointers = &pointers;
-        s.session = &session;
-        s.updaterFolder = dir.file("updater");
-        w = std::make_unique<CVELADlg>(s);
-        w->OnInitDialog();
-        w->show();
+        ShellWindowTest::start(true, &session);
         settle();
         return *w;
     }
@@ -327,22 +311,15 @@ protected:
     }
     QString firmwareLabel() const { return w->supportPage()->firmVersion()->GetText(); }
 
-    test::TempDir dir;
-    test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().toUtf8()};
-    test::FakeDialogs dialogs;
-    test::RecordingPointerSystem pointers;
-    test::InProcessMouse m;
-    program::ProgramDevice device{*m.backend, m.clock};
     test::FakeClock settleClock;
     FakeLibrary library;
-    MouseNotices notices{m.mouse};
+    MouseNotices notices{mouse.mouse};
     SessionServices session;
-    std::unique_ptr<CVELADlg> w;
 };
 
 TEST_F(SessionWindow, AtStartTheMousesActiveSlotBecomesCurrentAndItsFirmwareIsShown)
 {
-    m.mouse.activate(2);
+    mouse.mouse.activate(2);
     CVELADlg &win = start(library);
     EXPECT_EQ(win.profileSlots().current, 2);
     EXPECT_EQ(win.profileSlots().marked, 0) << "the marked button stays";
@@ -355,13 +332,13 @@ TEST_F(SessionWindow, AtStartTheMousesActiveSlotBecomesCurrentAndItsFirmwareIsSh
 
 TEST_F(SessionWindow, PlugAndUnplugWhileRunning)
 {
-    m.mouse.unplug();
+    mouse.mouse.unplug();
     CVELADlg &win = start(library);
     EXPECT_EQ(firmwareLabel(), "-.--");
     win.OnSelectSlot(1);
 
-    m.mouse.activate(3);
-    m.mouse.plug();
+    mouse.mouse.activate(3);
+    mouse.mouse.plug();
     VELA_TRY_COMPARE(win.profileSlots().current, 3);
     EXPECT_EQ(firmwareLabel(), "1.05");
     EXPECT_EQ(win.profileSlots().marked, 1);
@@ -370,7 +347,7 @@ TEST_F(SessionWindow, PlugAndUnplugWhileRunning)
     settle();
     EXPECT_EQ(library.captures, 2);
 
-    m.mouse.unplug();
+    mouse.mouse.unplug();
     VELA_TRY_COMPARE(firmwareLabel(), QString("-.--"));
     EXPECT_EQ(library.closes, 1);
     EXPECT_EQ(win.profileSlots().current, 3);
@@ -399,13 +376,13 @@ TEST_F(SessionWindow, DpiButtonSetsTheCurrentStageAndMarksItsIndicator)
 // Built with -fsanitize=thread this test reports any access from it.
 TEST_F(SessionWindow, DpiEventsFromTheEventThreadWhileThePagesAreStored)
 {
-    test::EventChannelLibrary channel(*m.backend, m.clock);
+    test::EventChannelLibrary channel(*mouse.backend, mouse.clock);
     CVELADlg &win = start(channel);
     VELA_TRY_VERIFY(channel.running());
     std::thread presses([&] {
         for (int i = 0; i < 200; ++i)
-            m.mouse.queueInput(vmouse::DpiStageReport(uint8_t(i % 5)));
-        m.mouse.queueInput(vmouse::DpiStageReport(3));
+            mouse.mouse.queueInput(vmouse::DpiStageReport(uint8_t(i % 5)));
+        mouse.mouse.queueInput(vmouse::DpiStageReport(3));
     });
     for (int i = 0; i < 10; ++i) {
         win.OnTab(PageSensor);

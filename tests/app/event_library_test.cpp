@@ -1,5 +1,6 @@
 // Binding the device library's event entry points by name.
 #include "app/event_library.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -26,8 +27,7 @@ std::string StandardErrorOf(F run)
     ::dup2(saved, 2);
     ::close(saved);
     std::fclose(capture);
-    QFile f(dir.file("stderr"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    return vela::test::readFile(dir.file("stderr")).toStdString();
 }
 
 std::vector<int> seen;

@@ -114,7 +114,8 @@ public:
     void showMessage(const QString &text) override { messages << text; }
 };
 
-class FaultMatrix : public ::testing::Test {
+// The mouse, its fake clock and backend come from InProcessMouse.
+class FaultMatrix : public ::testing::Test, protected vela::test::InProcessMouse {
 protected:
     void SetUp() override
     {
@@ -210,9 +211,6 @@ protected:
     }
 
     vela::test::TempDir dir;
-    vela::test::FakeClock clock;
-    VirtualMouse mouse{clock};
-    std::unique_ptr<vela::hid::Backend> backend = vela::vmouse::makeInProcessBackend(mouse);
     vela::program::ProgramDevice program{*backend, clock};
     vela::library::LibraryDevice libraryDevice{*backend, clock};
     vela::library::LibraryServices services{libraryDevice, clock, [] { return nullptr; }};

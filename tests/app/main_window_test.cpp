@@ -156,27 +156,19 @@ TEST_F(Shell, SystemCommandsSetTopmostAndQuit)
     win.onSysCommand(ui::CMD_POPUP_TOPMOST, 0);
     EXPECT_FALSE(IsTopmost(&win));
 
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(3000);
     win.onSysCommand(SC_QUIT_REQUEST, 0);
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "802 posts a quit request";
+    EXPECT_TRUE(vela::test::QuitRequestedWithin(3000)) << "802 posts a quit request";
 }
 
 TEST_F(Shell, AnotherProgramEndsTheProgramWithSystemCommand802)
 {
     CVELADlg &win = start();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(3000);
     // Other system commands from outside change nothing; the quit request ends the run.
     QTimer::singleShot(0, [&] {
         PostWindowMessage(win.windowTitle(), kSysCommandMessage, ui::CMD_POPUP_TOPMOST, 1);
         PostWindowMessage(win.windowTitle(), kSysCommandMessage, SC_QUIT_REQUEST, 0);
     });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(vela::test::QuitRequestedWithin(3000));
     EXPECT_FALSE(IsTopmost(&win));
 }
 
@@ -207,10 +199,7 @@ TEST_F(Shell, ApplyAgainstTheMouseUploadsBothChunksAndActivatesTheSlot)
     const auto stored = mouse.mouse.slot(2);
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), expected.bytes.begin()));
     EXPECT_EQ(win.profileSlots().applied, 2);
-    int longReports = 0;
-    for (const std::string &line : mouse.exchanges())
-        longReports += line.rfind("set a0", 0) == 0;
-    EXPECT_EQ(longReports, 2);
+    EXPECT_EQ(mouse.sent("set a0"), 2);
 }
 
 TEST_F(Shell, TwoQuickAppliesRunOneAfterTheOther)

@@ -69,9 +69,8 @@ protected:
     }
     static QPoint centreOf(const CNexMenu *menu, int id)
     {
-        for (const MenuItem &item : menu->items())
-            if (item.id == id)
-                return item.rect.center();
+        if (const MenuItem *item = menu->FindItem(id))
+            return item->rect.center();
         ADD_FAILURE() << "no entry " << id;
         return {};
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture main-window tests build on: a shown main window over temporary
-// folders, with or without the in-process mouse, a recording pointer system
-// and fake dialogs. Include the virtual mouse's headers before Qt's.
+// folders, with or without the in-process mouse and a device session, a
+// recording pointer system and fake dialogs. Include this header first: the
+// virtual mouse's headers come before Qt's.
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "tests/support/fake_dialogs.h"
@@ -28,8 +29,10 @@ protected:
         }
     }
 
-    // A shown main window; with or without the in-process mouse.
-    CVELADlg &start(bool withMouse = false)
+    // A shown main window; with or without the in-process mouse, and over
+    // `session` when given. The updater folder is a temporary one, so the
+    // window never reads the real program folder's updater.
+    CVELADlg &start(bool withMouse = false, SessionServices *session = nullptr)
     {
         ShellServices s;
         s.profileFolder = dir.file("profiles");
@@ -37,6 +40,8 @@ protected:
         s.exportFolder = dir.file("export");
         s.device = withMouse ? &device : nullptr;
         s.pointers = &pointers;
+        s.session = session;
+        s.updaterFolder = dir.file("updater");
         w = std::make_unique<CVELADlg>(s);
         w->OnInitDialog();
         w->show();

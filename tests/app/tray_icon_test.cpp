@@ -1,18 +1,15 @@
 // The tray icon and its menu, and the other ways back to a hidden window.
+// The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
+#include "tests/app/shell_fixture.h"
+
 #include "app/main_window.h"
 #include "app/tray_icon.h"
 #include "app/vela_app.h"
 #include "platform/single_instance.h"
-#include "tests/support/fake_dialogs.h"
-#include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
-#include "tests/support/recording_pointer_system.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
 #include "ui/nex_menu.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,47 +17,24 @@ using namespace vela;
 
 namespace {
 
-class Tray : public ::testing::Test {
+using test::QuitRequestedWithin;
+
+class Tray : public ShellWindowTest {
 protected:
     void SetUp() override
     {
-        test::EnsureApp();
-        ShellServices s;
-        s.profileFolder = dir.file("profiles");
-        s.macroFolder = dir.file("macros");
-        s.pointers = &pointers;
-        w = std::make_unique<CVELADlg>(s);
-        w->OnInitDialog();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-    void TearDown() override
-    {
-        w->DestroyWindow();
-        w.reset();
-    }
-    // Runs the event loop until a quit request or `ms`: true when the program was asked to quit.
-    static bool QuitRequestedWithin(int ms)
-    {
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        guard.start(ms);
-        return QCoreApplication::exec() == 0;
+        ShellWindowTest::SetUp();
+        start();
+        ASSERT_FALSE(HasFailure()) << "the window was never exposed";
     }
     void clickEntry(int id)
     {
         ui::CNexMenu *menu = w->trayIcon()->menu();
-        for (const ui::MenuItem &item : menu->items())
-            if (item.id == id)
-                QTest::mouseClick(menu, Qt::LeftButton, {}, item.rect.center());
+        if (const ui::MenuItem *item = menu->FindItem(id))
+            QTest::mouseClick(menu, Qt::LeftButton, {}, item->rect.center());
+        else
+            ADD_FAILURE() << "no menu entry " << id;
     }
-
-    test::TempDir dir;
-    test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().toUtf8()};
-    test::FakeDialogs dialogs;
-    test::RecordingPointerSystem pointers;
-    std::unique_ptr<CVELADlg> w;
 };
 
 TEST_F(Tray, TheIconCarriesTheTipAndGoesWithTheWindow)

@@ -4,6 +4,7 @@
 // activation): the difference is what the program itself adds.
 //
 //   bench_apply [RUNS]   (default 5)
+#include "tests/bench/stats.h"
 #include "tests/support/virtual_mouse_process.h"
 
 #include "app/main_window.h"
@@ -61,9 +62,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "apply failed: %s\n", qPrintable(dialogs.messages().join("; ")));
         return 1;
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const double median = vela::bench::Median(times);
     std::printf("apply: %.1f ms median of %d (best %.1f), fixed waits %.0f ms, added %.1f ms (goal: 50 ms or less)\n",
-                median, runs, times.front(), kFixedWaitsMs, median - kFixedWaitsMs);
+                median, runs, vela::bench::Percentile(times, 0), kFixedWaitsMs, median - kFixedWaitsMs);
     return 0;
 }

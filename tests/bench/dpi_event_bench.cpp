@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "device/program_device.h"
 #include "platform/clock.h"
+#include "tests/bench/stats.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/recording_pointer_system.h"
@@ -61,12 +62,6 @@ private:
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 } // namespace
@@ -136,8 +131,8 @@ int main(int argc, char **argv)
     }
     window.hide();
     window.DestroyWindow();
-    std::printf("report queued to the library's callback: %.3f ms (median of %d)\n", Median(channel), runs);
-    std::printf("callback to the Sensor page repainted:   %.3f ms (goal: under 20 ms)\n", Median(program));
-    std::printf("report queued to the page repainted:     %.3f ms\n", Median(total));
+    std::printf("report queued to the library's callback: %.3f ms (median of %d)\n", vela::bench::Median(channel), runs);
+    std::printf("callback to the Sensor page repainted:   %.3f ms (goal: under 20 ms)\n", vela::bench::Median(program));
+    std::printf("report queued to the page repainted:     %.3f ms\n", vela::bench::Median(total));
     return 0;
 }

@@ -54,7 +54,7 @@ void Settle()
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    if (!vela::test::XdotoolInstalled()) {
         std::fprintf(stderr, "xdotool is missing\n");
         return 1;
     }

@@ -8,6 +8,7 @@
 // entry (fields and preview), and the repaint of everything that changed
 // (field, slider and well into their images, the fields, the preview).
 #include "pages/color_settings_dlg.h"
+#include "tests/bench/stats.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -27,11 +28,7 @@ double Micro(Clock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
-}
+using vela::bench::Percentile;
 
 void Send(QWidget *to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {

@@ -11,6 +11,7 @@
 // real start pays.
 #include "skin/skin_catalogue.h"
 #include "skin/skin_layout.h"
+#include "tests/bench/stats.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -102,11 +103,6 @@ int measureOnce(const QString &mode, const QString &folder)
 struct Figures {
     std::vector<double> wall, cpu;
     qsizetype bytes = 0;
-    static double median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
 };
 
 } // namespace
@@ -152,12 +148,12 @@ int main(int argc, char **argv)
     }
 
     const Figures &cat = figures[modes[0]], &qt = figures[modes[1]];
-    const double catWall = Figures::median(cat.wall), qtWall = Figures::median(qt.wall);
+    const double catWall = vela::bench::Median(cat.wall), qtWall = vela::bench::Median(qt.wall);
     std::printf("median of %d fresh processes                          wall ms   cpu ms\n", runs);
     std::printf("catalogue: what a start asks for                    %7.1f  %7.1f\n", catWall,
-                Figures::median(cat.cpu));
+                vela::bench::Median(cat.cpu));
     std::printf("Qt plain decode of all %2d files, kept               %7.1f  %7.1f   catalogue / this: %.2f\n",
-                int(all.size()), qtWall, Figures::median(qt.cpu), catWall / qtWall);
+                int(all.size()), qtWall, vela::bench::Median(qt.cpu), catWall / qtWall);
     std::printf("held once the window is built: catalogue %.1f MiB, all files decoded %.1f MiB\n",
                 cat.bytes / (1024.0 * 1024.0), qt.bytes / (1024.0 * 1024.0));
     std::printf("files whose pixels differ from Qt's decode:  %d\n", differing);

@@ -2,7 +2,9 @@
 // Shared by the footprint benchmarks: runs a program under a private Xvfb
 // with the virtual mouse, notes when its window is mapped, and reads what the
 // process costs from /proc (CPU time, resident memory).
+#include "tests/bench/stats.h"
 #include "tests/support/virtual_mouse_process.h"
+#include "tests/support/x_session.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QDir>
@@ -48,12 +50,6 @@ inline bool MappedWindowNamed(Display *d, Window w, const char *title)
             XFree(children);
     }
     return found;
-}
-
-inline double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 // CPU time the process's threads have run so far, in milliseconds, from
@@ -136,15 +132,7 @@ public:
     XProgram(const std::string &display, const QString &mouseSocket, const QString &sessionBus = {})
         : display_(display)
     {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("DISPLAY", QString::fromStdString(display));
-        env_.insert("QT_QPA_PLATFORM", "xcb");
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
-        env_.insert("XDG_RUNTIME_DIR", home_.path());
-        env_.insert("VELA_VIRTUAL_MOUSE", mouseSocket);
-        env_.insert("GSETTINGS_BACKEND", "memory");
-        env_.remove("XDG_CURRENT_DESKTOP");
+        env_ = vela::test::ProgramEnvironment(display, home_.path(), mouseSocket);
         if (sessionBus.isEmpty())
             env_.remove("DBUS_SESSION_BUS_ADDRESS");
         else
@@ -196,12 +184,9 @@ public:
     // Runs xdotool on the display; true when it succeeded.
     bool xdotool(const QStringList &args) const
     {
-        QProcess x;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromStdString(display_));
-        x.setProcessEnvironment(env);
-        x.start(QStringLiteral("xdotool"), args);
-        return x.waitForFinished(10000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+        bool ok = false;
+        vela::test::Xdotool(display_, args, &ok, 10000);
+        return ok;
     }
 
 private:

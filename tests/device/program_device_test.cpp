@@ -117,8 +117,7 @@ TEST_F(Program, UploadResults)
     mouse.clearLog();
     mouse.statusNext(2, 100);
     EXPECT_EQ(device.uploadImage(1, image), 1);
-    const auto log = exchanges();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto &l) { return l.rfind("set a0 08", 0) == 0; }), 2);
+    EXPECT_EQ(sent("set a0 08"), 2);
 }
 
 

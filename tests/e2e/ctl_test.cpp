@@ -67,11 +67,6 @@ protected:
     vela::test::TempDir home;
 };
 
-QString Hex(const std::array<uint8_t, 2048> &bytes)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())).toHex());
-}
-
 } // namespace
 
 TEST_F(Ctl, InfoAndSlotReadAndSetTheMouse)
@@ -110,7 +105,7 @@ TEST_F(Ctl, ApplyWritesTheSameBytesAsTheProgramsApply)
     record.slotIndex = 1;
     ASSERT_TRUE(apply.ensureOpen());
     ASSERT_EQ(apply.upload(record), 1);
-    EXPECT_EQ(mouse.ctl({"slot", "1"}), Hex(program.mouse.slot(1)));
+    EXPECT_EQ(mouse.ctl({"slot", "1"}), vela::test::SlotHex(program.mouse.slot(1)));
     EXPECT_EQ(mouse.ctl({"active"}), "1");
 }
 

@@ -6,27 +6,54 @@
 #include "profile/profile_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
+#include "tests/support/x_session.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
 const QString kProgram = QStringLiteral(VELA_BIN_DIR "/vela-pro-software");
 const QString kTitle = QStringLiteral("Vela PRO Software");
 // Centre of the "Apply" button, in window pixels.
-const QStringList kApplyPoint = {"977", "545"};
+constexpr int kApplyX = 977, kApplyY = 545;
 
 bool ToolsPresent()
 {
-    return vela::test::XvfbServer::installed() && std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    return vela::test::XvfbServer::installed() && vela::test::XdotoolInstalled();
+}
+
+// Polls `done` every `stepMs` for up to `ms`; its last answer.
+bool WaitUntil(const std::function<bool()> &done, int ms, int stepMs = 100)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !done())
+        QThread::msleep(stepMs);
+    return done();
+}
+
+// The expected on-board image of slot k as a fresh start holds it, in the
+// virtual mouse's hex.
+QString FreshSlotHex(const QString &profileFolder, int k)
+{
+    const ProfileSlots fresh(profileFolder);
+    return vela::test::SlotHex(BuildOnboardImage(fresh.records[k]).bytes);
+}
+
+// True once the log holds `command` followed by its status read.
+bool Answered(const QString &log, const QString &command)
+{
+    const qsizetype at = log.lastIndexOf(" set " + command + "\n");
+    return at >= 0 && log.indexOf(" get a1", at) > at;
 }
 
 class Program : public ::testing::Test {
@@ -50,58 +77,33 @@ protected:
         }
     }
 
-    QProcessEnvironment environment(const QString &mouseSocket) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromStdString(xvfb.display()));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.file("config"));
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("VELA_VIRTUAL_MOUSE", mouseSocket);
-        env.remove("XDG_CURRENT_DESKTOP");
-        env.insert("GSETTINGS_BACKEND", "memory");
-        return env;
-    }
     void launch(QProcess &p, const QString &mouseSocket)
     {
-        p.setProcessEnvironment(environment(mouseSocket));
+        p.setProcessEnvironment(vela::test::ProgramEnvironment(xvfb.display(), home.path(), mouseSocket));
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(kProgram, {});
         ASSERT_TRUE(p.waitForStarted(5000));
     }
-    // Runs xdotool with the test's display; its output, trimmed.
-    QString xdotool(const QStringList &args, bool *ok = nullptr) const
-    {
-        QProcess x;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromStdString(xvfb.display()));
-        x.setProcessEnvironment(env);
-        x.start("xdotool", args);
-        const bool done = x.waitForFinished(5000);
-        if (ok)
-            *ok = done && x.exitCode() == 0;
-        return QString::fromLatin1(x.readAllStandardOutput()).trimmed();
-    }
-    // The id of the visible window named exactly `title`, waiting up to timeoutMs.
     QString waitForWindow(const QString &title, int timeoutMs = 8000) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            bool ok = false;
-            const QString ids = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &ok);
-            if (ok && !ids.isEmpty())
-                return ids.split('\n').first();
-            QThread::msleep(50);
-        }
-        return {};
+        return vela::test::WaitForWindow(xvfb.display(), title, timeoutMs);
+    }
+    // The first program's main window, shown and given the focus; empty when it never showed.
+    QString openFocused(const QString &mouseSocket)
+    {
+        launch(first, mouseSocket);
+        const QString window = waitForWindow(kTitle);
+        if (window.isEmpty())
+            return {};
+        QThread::msleep(200); // mapped is not yet painted and taking input
+        step({"windowfocus", "--sync", window});
+        return window;
     }
     // One xdotool step of a user, with a pause for the program to follow.
     void step(const QStringList &args) const
     {
         bool ok = false;
-        xdotool(args, &ok);
+        vela::test::Xdotool(xvfb.display(), args, &ok);
         ASSERT_TRUE(ok) << args.join(' ').toStdString();
         QThread::msleep(150);
     }
@@ -112,9 +114,7 @@ protected:
     void clickApply(const QString &window)
     {
         QThread::msleep(200); // mapped is not yet painted and taking input
-        bool ok = false;
-        xdotool(QStringList{"mousemove", "--window", window} + kApplyPoint + QStringList{"click", "1"}, &ok);
-        ASSERT_TRUE(ok);
+        clickAt(window, kApplyX, kApplyY);
     }
 
     vela::test::XvfbServer xvfb{{"-screen", "0", "1280x800x24"}};
@@ -133,23 +133,12 @@ TEST_F(Program, ApplyWritesSlotZeroIntoTheMouseAndActivatesIt)
     clickApply(window);
 
     // What the program holds for slot 1 on a fresh start.
-    const ProfileSlots fresh(home.file("config/Kestra/Vela PRO Software"));
-    const OnboardImage expected = BuildOnboardImage(fresh.records[0]);
-    const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(expected.bytes.data()),
-                                                       int(expected.bytes.size())).toHex());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 8000 && mouse.ctl({"slot", "0"}) != hex)
-        QThread::msleep(100);
+    const QString hex = FreshSlotHex(home.file("config/Kestra/Vela PRO Software"), 0);
+    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == hex; }, 8000);
     EXPECT_EQ(mouse.ctl({"slot", "0"}), hex);
     // The activation is whole once its status has been read, 1.5 s after the command.
-    auto activated = [&] {
-        const QString log = mouse.ctl({"log"});
-        const qsizetype set = log.lastIndexOf(QRegularExpression(" set a1 04\\n"));
-        return set >= 0 && log.indexOf(" get a1", set) > set;
-    };
-    while (t.elapsed() < 8000 && !activated())
-        QThread::msleep(100);
+    auto activated = [&] { return Answered(mouse.ctl({"log"}), "a1 04"); };
+    WaitUntil(activated, 8000);
     EXPECT_TRUE(activated()) << mouse.ctl({"log"}).toStdString();
     EXPECT_EQ(mouse.ctl({"active"}), "0");
     EXPECT_TRUE(QFileInfo::exists(home.file("config/Kestra/Vela PRO Software/Profiles/Default5.profile")));
@@ -184,11 +173,8 @@ TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
 {
     vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
     ASSERT_TRUE(mouse.ready());
-    launch(first, mouse.socketPath());
-    const QString window = waitForWindow(kTitle);
+    const QString window = openFocused(mouse.socketPath());
     ASSERT_FALSE(window.isEmpty());
-    QThread::msleep(200);
-    step({"windowfocus", "--sync", window});
     clickAt(window, 705, 38);                          // the "Macro Settings" tab
     clickAt(window, 132, 442);                         // "New Macro"
     step({"type", "--delay", "40", "Keys"});
@@ -199,10 +185,7 @@ TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
     clickApply(window);
 
     const QString file = home.file("config/Kestra/VELAX/Macros/Keys.macro");
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 8000 && !QFileInfo::exists(file))
-        QThread::msleep(100);
+    WaitUntil([&] { return QFileInfo::exists(file); }, 8000);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no macro file";
     MacroSnapshot macro;
@@ -221,11 +204,8 @@ TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
 
 TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
 {
-    launch(first, home.file("no-mouse.sock"));
-    const QString window = waitForWindow(kTitle);
+    const QString window = openFocused(home.file("no-mouse.sock"));
     ASSERT_FALSE(window.isEmpty());
-    QThread::msleep(200);
-    step({"windowfocus", "--sync", window});
     clickAt(window, 563, 38);  // the "Color Settings" tab
     clickAt(window, 103, 376); // "Solid Color"
     clickAt(window, 853, 417); // the hexadecimal field
@@ -234,10 +214,7 @@ TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
     clickApply(window); // Apply at once: the field counts as the focus leaves it
 
     const QString file = home.file("config/Kestra/Vela PRO Software/Profiles/Default1.profile");
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 8000 && !QFileInfo::exists(file))
-        QThread::msleep(100);
+    WaitUntil([&] { return QFileInfo::exists(file); }, 8000);
     ProfileRecord saved;
     ASSERT_TRUE(LoadProfile(saved, file));
     EXPECT_EQ(saved.lightingMode, 0x0F);
@@ -249,22 +226,6 @@ TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
 
 // --- the device session ------------------------------------------------------
 
-// The expected on-board image of slot k as a fresh start holds it, in the
-// virtual mouse's hex.
-QString FreshSlotHex(const QString &profileFolder, int k)
-{
-    const ProfileSlots fresh(profileFolder);
-    const OnboardImage image = BuildOnboardImage(fresh.records[k]);
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(image.bytes.data()), int(image.bytes.size())).toHex());
-}
-
-// True once the log holds `command` followed by its status read.
-bool Answered(const QString &log, const QString &command)
-{
-    const qsizetype at = log.lastIndexOf(" set " + command + "\n");
-    return at >= 0 && log.indexOf(" get a1", at) > at;
-}
 bool AskedForTheActiveProfile(const QString &log)
 {
     return Answered(log, "a1 03");
@@ -279,38 +240,28 @@ TEST_F(Program, ApplyGoesToTheSlotTheMouseHasActiveAtStartAndAfterAReplug)
     launch(first, mouse.socketPath());
     const QString window = waitForWindow(kTitle);
     ASSERT_FALSE(window.isEmpty());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 8000 && !AskedForTheActiveProfile(mouse.ctl({"log"})))
-        QThread::msleep(100);
-    ASSERT_TRUE(AskedForTheActiveProfile(mouse.ctl({"log"}))) << mouse.ctl({"log"}).toStdString();
+    const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
+    WaitUntil(asked, 8000);
+    ASSERT_TRUE(asked()) << mouse.ctl({"log"}).toStdString();
     QThread::msleep(100); // the answer reaches the window
     clickApply(window);
     const QString profiles = home.file("config/Kestra/Vela PRO Software");
-    t.restart();
-    while (t.elapsed() < 8000 && mouse.ctl({"slot", "2"}) != FreshSlotHex(profiles, 2))
-        QThread::msleep(100);
+    WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 8000);
     EXPECT_EQ(mouse.ctl({"slot", "2"}), FreshSlotHex(profiles, 2));
-    while (t.elapsed() < 8000 && !Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"))
-        QThread::msleep(100);
+    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"); }, 8000);
     ASSERT_EQ(mouse.ctl({"active"}), "2");
 
     mouse.ctl({"unplug"});
     mouse.ctl({"activate", "4"});
     mouse.ctl({"log", "--clear"});
     mouse.ctl({"plug"});
-    t.restart();
-    while (t.elapsed() < 10000 && !AskedForTheActiveProfile(mouse.ctl({"log"})))
-        QThread::msleep(100);
-    ASSERT_TRUE(AskedForTheActiveProfile(mouse.ctl({"log"}))) << "the plug-in went unnoticed";
+    WaitUntil(asked, 10000);
+    ASSERT_TRUE(asked()) << "the plug-in went unnoticed";
     QThread::msleep(100);
     clickApply(window);
-    t.restart();
-    while (t.elapsed() < 8000 && mouse.ctl({"slot", "4"}) != FreshSlotHex(profiles, 4))
-        QThread::msleep(100);
+    WaitUntil([&] { return mouse.ctl({"slot", "4"}) == FreshSlotHex(profiles, 4); }, 8000);
     EXPECT_EQ(mouse.ctl({"slot", "4"}), FreshSlotHex(profiles, 4));
-    while (t.elapsed() < 8000 && mouse.ctl({"active"}) != "4")
-        QThread::msleep(100);
+    WaitUntil([&] { return mouse.ctl({"active"}) == "4"; }, 8000);
     EXPECT_EQ(mouse.ctl({"active"}), "4");
     EXPECT_EQ(first.state(), QProcess::Running);
 }
@@ -322,10 +273,7 @@ TEST_F(Program, ASecondStartBringsTheHiddenWindowBack)
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(200);
     clickAt(window, 1011, 13); // the close button only hides the window
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 && !waitForWindow(kTitle, 50).isEmpty())
-        QThread::msleep(50);
+    WaitUntil([&] { return waitForWindow(kTitle, 50).isEmpty(); }, 5000, 50);
     ASSERT_TRUE(waitForWindow(kTitle, 50).isEmpty()) << "the window did not hide";
 
     launch(second, home.file("no-mouse.sock"));

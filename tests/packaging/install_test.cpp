@@ -4,17 +4,18 @@
 // Debian package holds exactly the staged files.
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
+#include "tests/support/x_session.h"
 #include "tests/support/xvfb_server.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -65,24 +66,34 @@ QSet<QString> FilesBelow(const QString &root)
     return files;
 }
 
+// One staging install serves the whole suite: no test writes into the stage.
 class Installed : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
+        stageDir = std::make_unique<vela::test::TempDir>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DESTDIR", stage());
-        const Outcome r = RunProgram(VELA_CMAKE, {"--install", VELA_BUILD_DIR, "--prefix", "/usr"}, env);
-        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+        install = std::make_unique<Outcome>(
+            RunProgram(VELA_CMAKE, {"--install", VELA_BUILD_DIR, "--prefix", "/usr"}, env));
     }
-    QString stage() const { return dir.file("stage"); }
-    QString usr() const { return stage() + "/usr"; }
+    static void TearDownTestSuite()
+    {
+        install.reset();
+        stageDir.reset();
+    }
+    void SetUp() override { ASSERT_EQ(install->exitCode, 0) << install->out.toStdString(); }
+    static QString stage() { return stageDir->file("stage"); }
+    static QString usr() { return stage() + "/usr"; }
 
-    vela::test::TempDir dir;
+    static inline std::unique_ptr<vela::test::TempDir> stageDir;
+    static inline std::unique_ptr<Outcome> install;
+    vela::test::TempDir dir; // this test's home, sources and package output
 };
 
 TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
 {
-    if (!vela::test::XvfbServer::installed() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    if (!vela::test::XvfbServer::installed() || !vela::test::XdotoolInstalled())
         GTEST_SKIP() << "Xvfb or xdotool missing";
     vela::test::XvfbServer xvfb{{"-screen", "0", "1280x800x24"}};
     ASSERT_FALSE(xvfb.display().empty());
@@ -90,10 +101,8 @@ TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
     ASSERT_TRUE(mouse.ready());
 
     QDir().mkpath(dir.file("home"));
-    QProcessEnvironment env = BareEnvironment(dir.file("home"));
-    env.insert("DISPLAY", QString::fromStdString(xvfb.display()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("VELA_VIRTUAL_MOUSE", mouse.socketPath());
+    const QProcessEnvironment env = vela::test::ProgramEnvironment(xvfb.display(), dir.file("home"), mouse.socketPath(),
+                                                                   BareEnvironment(dir.file("home")));
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -101,19 +110,9 @@ TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
     ASSERT_TRUE(program.waitForStarted(5000));
 
     // Without its skins the program says "ui load failed!" and ends instead.
-    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-    xenv.insert("DISPLAY", QString::fromStdString(xvfb.display()));
-    QString geometry;
-    QElapsedTimer t;
-    t.start();
-    while (geometry.isEmpty() && t.elapsed() < 10000 && program.state() == QProcess::Running) {
-        const Outcome r = RunProgram("xdotool", {"search", "--onlyvisible", "--name", "^Vela PRO Software$",
-                                             "getwindowgeometry"}, xenv, 5000);
-        if (r.exitCode == 0 && r.out.contains("Geometry"))
-            geometry = r.out;
-        else
-            QThread::msleep(100);
-    }
+    const QString window = vela::test::WaitForWindow(xvfb.display(), "Vela PRO Software", 10000);
+    const QString geometry = window.isEmpty() ? QString()
+                                              : vela::test::Xdotool(xvfb.display(), {"getwindowgeometry", window});
     EXPECT_TRUE(geometry.contains("1024x576")) << geometry.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
 

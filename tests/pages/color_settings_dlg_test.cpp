@@ -3,6 +3,7 @@
 #include "skin/skin_layout.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
+#include "tests/support/recording_parent.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_slider.h"
@@ -402,13 +403,9 @@ TEST_F(ColorPage, TheLayoutPlacesEveryControlAndTheHiddenOnesStayHidden)
     EXPECT_TRUE(page->well()->isHidden());
     EXPECT_FALSE(page->button(IDC_COLOR_TARGET_1)->isVisible()) << "Select mode is off at start";
     for (int id : {1027, 1028, 1031, 1032, 1035, 1036, 1086}) {
-        const QList<QWidget *> found = page->findChildren<QWidget *>();
-        const auto it = std::find_if(found.begin(), found.end(), [id](QWidget *w) {
-            auto *c = dynamic_cast<NexControl *>(w);
-            return c && c->controlId() == id;
-        });
-        ASSERT_NE(it, found.end()) << id;
-        EXPECT_TRUE((*it)->isHidden()) << id;
+        const QList<QWidget *> found = vela::test::ControlsWithId(page, id);
+        ASSERT_FALSE(found.isEmpty()) << id;
+        EXPECT_TRUE(found.first()->isHidden()) << id;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
+#include "tests/support/recording_parent.h"
 #include "tests/support/temp_dir.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
@@ -40,19 +41,6 @@ constexpr int VK_A = 'A';
 constexpr int VK_B = 'B';
 constexpr int kPressed = vela::kKeyPressed;
 constexpr int kReleased = vela::kKeyReleased;
-
-// Stands in for the main window: takes the page's notifications and every key
-// that the page lets through.
-class Host : public QWidget, public SysCommandTarget {
-public:
-    Host() { resize(1024, 576); }
-    void onSysCommand(int idOrCode, intptr_t value) override { commands.emplace_back(idOrCode, value); }
-    std::vector<std::pair<int, intptr_t>> commands;
-    std::vector<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override { keys.push_back(e->key()); }
-};
 
 struct Ev {
     uint8_t kind;
@@ -108,15 +96,12 @@ protected:
             MacroLibrarySnapshot saved{dir.file("macros"), macros};
             EXPECT_TRUE(WriteMacroLibrary(saved).ok);
         }
-        host = std::make_unique<Host>();
+        host = std::make_unique<vela::test::RecordingParent>(QSize(1024, 576));
         page = new CMacroSettingsDlg(library, dir.file("macros"), host.get());
         page->SetClock(&clock);
         page->SetMacroDeletedHandler([this] { ++deletedCalls; });
         page->show();
-        host->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        host->activateWindow();
-        (void)QTest::qWaitForWindowActive(host.get());
+        EXPECT_TRUE(vela::test::ShowAndActivate(host.get()));
         return *page;
     }
     CNexListBox *list() const { return page->macroList(); }
@@ -161,7 +146,8 @@ protected:
     vela::test::FakeClock clock;
     std::optional<vela::test::FakeKeyHook> hook;
     MacroLibrary library;
-    std::unique_ptr<Host> host;
+    // Stands in for the main window: takes the page's notifications and every key the page lets through.
+    std::unique_ptr<vela::test::RecordingParent> host;
     CMacroSettingsDlg *page = nullptr;
     int deletedCalls = 0;
 };
@@ -339,7 +325,7 @@ TEST_F(MacroPage, MouseEventsGoAfterTheSelectedEventOrToTheTop)
     events()->OnMenuCommand(MENU_WHEEL_UP);
     EXPECT_EQ(EventsOf(current())[4], (Ev{kEventWheel, 152, 0}));
     EXPECT_EQ(EventsOf(current())[5], (Ev{kEventWheel, 151, 0}));
-    const auto &closing = host->commands;
+    const auto &closing = host->got;
     EXPECT_NE(std::find(closing.begin(), closing.end(), std::pair<int, intptr_t>(CMD_POPUP_TOPMOST, 1)),
               closing.end())
         << "the menu's closing reaches the main window";

@@ -13,6 +13,7 @@
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
+#include "tests/support/recording_parent.h"
 #include "ui/nex_button.h"
 #include "ui/nex_slider.h"
 
@@ -28,20 +29,12 @@ namespace {
 
 constexpr int VK_UP = 38;
 
-// Stands in for the main window: records what the page passes up.
-class Host : public QWidget, public SysCommandTarget {
-public:
-    Host() { resize(1024, 576); }
-    void onSysCommand(int idOrCode, intptr_t value) override { got.emplace_back(idOrCode, value); }
-    std::vector<std::pair<int, intptr_t>> got;
-};
-
 class MousePage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         vela::test::EnsureApp();
-        host = std::make_unique<Host>();
+        host = std::make_unique<vela::test::RecordingParent>(QSize(1024, 576));
         page = new CMouseSettingsDlg(library, host.get());
     }
     void TearDown() override
@@ -52,11 +45,8 @@ protected:
 
     void showPage()
     {
-        host->show();
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        host->activateWindow();
-        (void)QTest::qWaitForWindowActive(host.get());
+        ASSERT_TRUE(vela::test::ShowAndActivate(host.get()));
     }
     CFunctionButton &button(int k) { return *page->functionButton(k); }
     // What a click on entry `id` of button k's menu (or a submenu) sends.
@@ -94,7 +84,7 @@ protected:
     vela::test::FakeDialogs dialogs;
     vela::test::FakeKeyHook hook;
     MacroLibrary library;
-    std::unique_ptr<Host> host;
+    std::unique_ptr<vela::test::RecordingParent> host; // stands in for the main window
     CMouseSettingsDlg *page = nullptr; // owned by the host
 };
 
@@ -104,10 +94,8 @@ TEST_F(MousePage, EveryControlSitsAtItsRectangleWithTheStartValues)
     for (const skin::Control &c : layout.controls) {
         if (c.id == 0)
             continue;
-        QWidget *w = nullptr;
-        for (QWidget *child : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (auto *nex = dynamic_cast<NexControl *>(child); nex && nex->controlId() == c.id)
-                w = child;
+        const QList<QWidget *> found = vela::test::ControlsWithId(page, c.id, Qt::FindDirectChildrenOnly);
+        QWidget *w = found.isEmpty() ? nullptr : found.last();
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_EQ(w->geometry(), c.rect) << c.id;
     }

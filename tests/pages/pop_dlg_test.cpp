@@ -173,10 +173,7 @@ TEST_F(PopUp, AnalysisPromptOpensTheMouseAfreshStartsAndClosingTheCountdownEndsW
     EXPECT_TRUE(close.acted());
     EXPECT_EQ(countdownOk, 0);
     EXPECT_TRUE(dialogs.messages().isEmpty());
-    bool started = false;
-    for (const std::string &line : mouse.exchanges())
-        started |= line.rfind("set a1 05 01", 0) == 0;
-    EXPECT_TRUE(started);
+    EXPECT_GT(mouse.sent("set a1 05 01"), 0);
 }
 
 // The start opens the mouse, which waits for a command in progress (an
@@ -196,12 +193,7 @@ TEST_F(PopUp, TheAnalysisStartWaitsForACommandInProgressWithoutHoldingTheWindow)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         gate.release();
     });
-    const auto started = [&] {
-        for (const std::string &line : mouse.exchanges())
-            if (line.rfind("set a1 05 01", 0) == 0)
-                return true;
-        return false;
-    };
+    const auto started = [&] { return mouse.sent("set a1 05 01") > 0; };
 
     CPopDlg prompt(POP_SQAT_PROMPT, nullptr);
     prompt.SetDevice(&device);

@@ -4,6 +4,7 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse input goes through the window, as real input does
 // The virtual mouse's headers come before Qt's (its firmware has a field named like Qt's macro).
 #include "device/program_device.h"
+#include "tests/support/gated_clock.h"
 #include "tests/support/in_process_mouse.h"
 
 #include "pages/pop_dlg.h"
@@ -12,6 +13,7 @@
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
+#include "tests/support/recording_parent.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_menu.h"
@@ -23,9 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 using namespace vela;
 using namespace vela::ui;
@@ -33,52 +33,12 @@ using vela::test::ModalAnswer;
 
 namespace {
 
-// A clock whose waits hold the waiting thread while the gate is closed.
-class GateClock final : public Clock {
-public:
-    void sleepMs(uint32_t) override
-    {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.wait(lock, [this] { return open_; });
-        --waiting_;
-    }
-    uint64_t nowMs() override { return 0; }
-    void setOpen(bool open)
-    {
-        std::lock_guard lock(mutex_);
-        open_ = open;
-        changed_.notify_all();
-    }
-    int waiting()
-    {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = true;
-    int waiting_ = 0;
-};
-
-// Stands in for the main window: counts the keys that reach it.
-class Host : public QWidget {
-public:
-    Host() { resize(1024, 515); }
-    int keys = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent *) override { ++keys; }
-};
-
 class SensorPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         vela::test::EnsureApp();
-        host = std::make_unique<Host>();
+        host = std::make_unique<vela::test::RecordingParent>(QSize(1024, 515));
         page = new CSensorDlg(host.get(), &device);
         page->move(0, 0);
     }
@@ -90,11 +50,8 @@ protected:
     }
     void showPage()
     {
-        host->show();
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        host->activateWindow();
-        (void)QTest::qWaitForWindowActive(host.get());
+        ASSERT_TRUE(vela::test::ShowAndActivate(host.get()));
     }
     // Shows a record of `count` stages with the given values.
     ProfileRecord withStages(int count, int current = 1)
@@ -114,18 +71,12 @@ protected:
             }
         return marked;
     }
-    bool readSurface() const
-    {
-        for (const std::string &line : mouse.exchanges())
-            if (line.rfind("set a1 05 02", 0) == 0)
-                return true;
-        return false;
-    }
+    bool readSurface() const { return mouse.sent("set a1 05 02") > 0; }
 
     vela::test::InProcessMouse mouse;
-    GateClock clock;
+    vela::test::GatedClock clock{/*open=*/true};
     program::ProgramDevice device{*mouse.backend, clock};
-    std::unique_ptr<Host> host;
+    std::unique_ptr<vela::test::RecordingParent> host; // stands in for the main window; counts the keys that reach it
     CSensorDlg *page = nullptr;
 };
 
@@ -172,19 +123,16 @@ TEST_F(SensorPage, ControlsSitAtTheirRectanglesAndStartWithFiveStages)
 {
     for (const skin::Control &c : skin::window(skin::WindowId::Sensor).controls) {
         bool found = false;
-        for (QWidget *w : page->findChildren<QWidget *>())
-            if (auto *n = dynamic_cast<NexControl *>(w); n && n->controlId() == c.id && !w->isHidden()) {
+        for (QWidget *w : vela::test::ControlsWithId(page, c.id))
+            if (!w->isHidden()) {
                 EXPECT_EQ(w->geometry(), c.rect) << c.id;
                 found = true;
             }
         EXPECT_TRUE(found) << c.id;
     }
     for (int id : {1018, 1087, 1019, 1020, 1096, 1097, 1098}) {
-        bool hidden = false;
-        for (QWidget *w : page->findChildren<QWidget *>())
-            if (auto *n = dynamic_cast<NexControl *>(w); n && n->controlId() == id)
-                hidden = w->isHidden();
-        EXPECT_TRUE(hidden) << "template control " << id;
+        const QList<QWidget *> found = vela::test::ControlsWithId(page, id);
+        EXPECT_TRUE(!found.isEmpty() && found.last()->isHidden()) << "template control " << id;
     }
     const int stages[] = {400, 800, 1600, 3200, 19000};
     for (int i = 1; i <= 5; ++i) {
@@ -405,10 +353,10 @@ TEST_F(SensorPage, ANumberTypedDigitByDigitStaysAndAShortOneIsCorrectedOnEnter)
     QTest::qWait(3 * CSensorDlg::kEditToSliderMs);
     EXPECT_EQ(edit->text(), "20") << "left as typed while typing";
     EXPECT_EQ(page->dpiSlider()->value(2), 50);
-    const int keysBefore = host->keys;
+    const size_t keysBefore = host->keys.size();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), "50");
-    EXPECT_EQ(host->keys, keysBefore) << "Enter in an edit does not reach the main window";
+    EXPECT_EQ(host->keys.size(), keysBefore) << "Enter in an edit does not reach the main window";
 }
 
 TEST_F(SensorPage, ChoosingTwoStagesFromTheMenuLaysThemOut)

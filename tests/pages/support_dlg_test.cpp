@@ -3,6 +3,7 @@
 #include "pages/pop_dlg.h"
 #include "pages/support_dlg.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/files.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
@@ -39,15 +40,7 @@ public:
     int asked = 0;
 };
 
-// Runs the event loop until a quit request or `ms`: true when the program was asked to quit.
-bool QuitRequestedWithin(int ms)
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(ms);
-    return QCoreApplication::exec() == 0;
-}
+using vela::test::QuitRequestedWithin;
 
 class Support : public ::testing::Test {
 protected:
@@ -57,28 +50,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder()));
     }
     QString folder() const { return dir.file("Vela PRO firmware update software"); }
-    void writeIni(const QByteArray &text)
-    {
-        QFile ini(folder() + "/Config.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(text);
-    }
+    void writeIni(const QByteArray &text) { ASSERT_TRUE(vela::test::writeFile(folder() + "/Config.ini", text)); }
     // An updater that notes each argument it was started with.
     void installUpdater()
     {
-        const QString path = folder() + "/Vela PRO firmware updater";
-        QFile script(path);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/calls\"\n");
-        script.close();
-        ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        ASSERT_TRUE(vela::test::writeRecordingScript(folder() + "/Vela PRO firmware updater", folder() + "/calls"));
     }
     QStringList calls() const
     {
-        QFile f(folder() + "/calls");
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        return QString::fromLatin1(vela::test::readFile(folder() + "/calls")).split(u'\n', Qt::SkipEmptyParts);
     }
     std::unique_ptr<CSupportDlg> page(FirmwareQuery *firmware)
     {
@@ -227,22 +207,14 @@ TEST_F(Support, WebButtonsOpenTheirAddressesWithoutWaiting)
 {
     const QString record = dir.file("opened");
     const QString opener = dir.file("opener");
-    QFile script(opener);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(record).toUtf8());
-    script.close();
-    ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    ASSERT_TRUE(vela::test::writeRecordingScript(opener, record));
     vela::test::ScopedEnv env("VELA_OPEN_COMMAND", opener.toUtf8());
 
     CSupportDlg p({nullptr, folder(), {"https://a.example/help", "https://a.example/get", {}}}, nullptr);
     p.show();
     for (int id : {IDC_SUPPORT_ONLINE, IDC_SUPPORT_UPDATES, IDC_SUPPORT_FAQ})
         QTest::mouseClick(p.button(id), Qt::LeftButton);
-    auto opened = [&] {
-        QFile f(record);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
+    auto opened = [&] { return QString::fromUtf8(vela::test::readFile(record)).split(u'\n', Qt::SkipEmptyParts); };
     VELA_TRY_COMPARE(opened().size(), 3);
     // Started one after the other, so they may finish in any order.
     QStringList got = opened();

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 #include "skin/skin_catalogue.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 #include <QBuffer>
@@ -19,6 +20,36 @@ using vela::SkinCatalogue;
 using vela::SkinKind;
 
 namespace {
+
+QByteArray bmp(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "BMP"));
+    return bytes;
+}
+
+QImage pattern(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 37 + y, y * 11 + 3, (x ^ y) * 5));
+    return image;
+}
+
+// The same 24-bit bitmap of w x h pixels stored first row first, under a negative height.
+QByteArray TopDown(const QByteArray &bmp, int w, int h)
+{
+    QByteArray out = bmp.left(54);
+    const qint32 height = -h;
+    memcpy(out.data() + 22, &height, 4);
+    const qsizetype stride = (w * 3 + 3) & ~3;
+    for (int y = h - 1; y >= 0; --y)
+        out += bmp.mid(54 + y * stride, stride);
+    return out;
+}
 
 // Every catalogue file as a small image whose red channel is its index, so a
 // lookup result tells which file it came from; green and blue are x and y.
@@ -237,10 +268,7 @@ TEST_F(SkinFolder, AMissingSheetFailsOnlyTheLookupsThatNeedIt)
 
 TEST_F(SkinFolder, AnUndecodableFileCountsAsMissing)
 {
-    QFile junk(dir.file("Main_Down.bmp"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    junk.write("BM this is not a bitmap");
-    junk.close();
+    ASSERT_TRUE(vela::test::writeFile(dir.file("Main_Down.bmp"), "BM this is not a bitmap"));
     SkinCatalogue skins(dir.path());
     Failures failures;
     skins.setFailureHandler(failures.handler());
@@ -253,10 +281,7 @@ TEST_F(SkinFolder, AnUndecodableFileCountsAsMissing)
 // at every column offset of a step and across the edges.
 TEST_F(SkinFolder, CutsFromTheFileEqualQtsDecodeCutAfterwards)
 {
-    QImage sheet(41, 23, QImage::Format_RGB32);
-    for (int y = 0; y < sheet.height(); ++y)
-        for (int x = 0; x < sheet.width(); ++x)
-            sheet.setPixel(x, y, qRgb(x * 37 + y, y * 11 + 3, (x ^ y) * 5));
+    const QImage sheet = pattern(41, 23);
     const QString file = dir.file("Support_Over.bmp");
     const QRect rects[] = {
         {0, 0, 41, 23}, {1, 2, 7, 5}, {2, 0, 13, 1}, {3, 4, 16, 9}, {30, 20, 11, 3},
@@ -265,20 +290,10 @@ TEST_F(SkinFolder, CutsFromTheFileEqualQtsDecodeCutAfterwards)
     for (bool topDown : {false, true}) {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(sheet.save(&buffer, "BMP"));
-        if (topDown) {
-            // Same pixels, rows stored first row first under a negative height.
-            const qint32 height = -sheet.height();
-            memcpy(bytes.data() + 22, &height, 4);
-            const qsizetype stride = (sheet.width() * 3 + 3) & ~3;
-            const QByteArray rows = bytes.mid(54);
-            bytes.truncate(54);
-            for (int y = sheet.height() - 1; y >= 0; --y)
-                bytes += rows.mid(y * stride, stride);
-        }
+        const QByteArray plain = bmp(sheet);
+        ASSERT_FALSE(plain.isEmpty()) << "the sheet saves as a bitmap";
+        // Same pixels either way.
+        const QByteArray bytes = topDown ? TopDown(plain, sheet.width(), sheet.height()) : plain;
         out.write(bytes);
         out.close();
 
@@ -351,28 +366,6 @@ TEST(SkinFailure, TheDefaultHandlerMakesAQuitRequestWithoutBlocking)
     EXPECT_EQ(app.exec(), 0);
 }
 
-namespace {
-
-QByteArray bmp(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
-QImage pattern(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(x * 37 + y, y * 11 + 3, (x ^ y) * 5));
-    return image;
-}
-
-} // namespace
-
 // Widths 1-13 cover every row padding and the four-pixel steps with each
 // tail; the direct path must agree with Qt's own decoder to the pixel, format
 // and resolution.
@@ -395,13 +388,7 @@ TEST(DecodeImage, GivesTheSamePixelsAsQtForBitmaps)
     EXPECT_TRUE(vela::DecodeImage(indexed.left(indexed.size() - 3)).isNull());
 
     // A top-down file (negative height) is stored first row first.
-    QByteArray topDown = bmp(pattern(4, 3));
-    const qint32 height = -3;
-    memcpy(topDown.data() + 22, &height, 4);
-    const QByteArray rows = topDown.mid(54);
-    QByteArray flipped = topDown.left(54);
-    for (int y = 2; y >= 0; --y)
-        flipped += rows.mid(y * 12, 12);
+    const QByteArray flipped = TopDown(bmp(pattern(4, 3)), 4, 3);
     EXPECT_EQ(vela::DecodeImage(flipped), pattern(4, 3));
     EXPECT_EQ(vela::DecodeImage(flipped), QImage::fromData(flipped, "BMP"));
 }

@@ -5,8 +5,6 @@
 #include "app/event_library.h"
 #include "device/event_channel.h"
 
-#include <atomic>
-
 namespace vela::test {
 
 class EventChannelLibrary final : public EventLibrary {
@@ -15,19 +13,9 @@ public:
         : channel_(backend, clock, [](uint8_t, uint8_t, uint8_t *) {})
     {
     }
-    void capture(VelaEventCallback callback) override
-    {
-        ++captures;
-        channel_.capture(callback);
-    }
-    void closeDevice() override
-    {
-        ++closes;
-        channel_.close();
-    }
+    void capture(VelaEventCallback callback) override { channel_.capture(callback); }
+    void closeDevice() override { channel_.close(); }
     bool running() const { return channel_.running(); }
-
-    std::atomic<int> captures{0}, closes{0};
 
 private:
     events::EventChannel channel_;

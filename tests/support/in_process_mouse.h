@@ -5,6 +5,7 @@
 #include "tools/virtual-mouse/in_process.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vela::test {
@@ -21,6 +22,14 @@ struct InProcessMouse {
         for (const auto &line : mouse.logLines())
             lines.push_back(line.substr(line.find(' ') + 1));
         return lines;
+    }
+    // How many exchanges began with `prefix` ("set a0 08").
+    int sent(std::string_view prefix) const
+    {
+        int n = 0;
+        for (const std::string &line : exchanges())
+            n += std::string_view(line).starts_with(prefix);
+        return n;
     }
 };
 

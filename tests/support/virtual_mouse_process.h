@@ -2,12 +2,23 @@
 // Runs build/bin/vela-virtual-mouse for an end-to-end test: a socket in a
 // fresh temporary folder, started and waited for ("ready"), stopped with
 // SIGTERM when the object goes. ctl() runs one control command.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <span>
+
 namespace vela::test {
+
+// Bytes as "ctl slot N" prints a slot: lower-case hex, no separators.
+inline QString SlotHex(std::span<const uint8_t> bytes)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())).toHex());
+}
 
 class VirtualMouseProcess {
 public:

@@ -65,13 +65,7 @@ protected:
                                              });
     }
 
-    bool uploaded() const
-    {
-        for (const auto &line : m.exchanges())
-            if (line.rfind("set a0 08", 0) == 0)
-                return true;
-        return false;
-    }
+    bool uploaded() const { return m.sent("set a0 08") > 0; }
 
     vela::test::InProcessMouse m;
     vela::test::TempDir dir;

@@ -15,19 +15,12 @@ using namespace vela::test;
 
 namespace {
 
-int Count(const std::vector<Notification> &got, Notification n)
-{
-    return static_cast<int>(std::count(got.begin(), got.end(), n));
-}
-
 class KeyboardTest : public UiTest {
 protected:
     // Owned by the recording parent: "One", "More" (submenu: 71, 72), "Two".
     CNexComboButton *MakeCombo()
     {
-        auto *combo = new CNexComboButton(parent, 1040);
-        combo->setGeometry(10, 10, 120, 22);
-        combo->SetImages(Solid(8, 8, Qt::black), Solid(8, 8, Qt::darkGray), Solid(8, 8, Qt::green));
+        CNexComboButton *combo = NewCombo(parent);
         combo->AddItem(1, QStringLiteral("One"));
         combo->AddItem(7, QStringLiteral("More"));
         combo->AddSubItem(7, 71, QStringLiteral("Up"));

@@ -18,11 +18,6 @@ QPoint CentreOf(const CNexMenu *menu, int itemIndex)
     return menu->items().at(itemIndex).rect.center();
 }
 
-int Count(const std::vector<Notification> &got, Notification n)
-{
-    return static_cast<int>(std::count(got.begin(), got.end(), n));
-}
-
 class MenuTest : public UiTest {
 protected:
     // A menu owned by the recording parent, with item 7 opening a submenu.
@@ -151,10 +146,8 @@ class ComboTest : public MenuTest {
 protected:
     CNexComboButton *MakeCombo()
     {
-        auto *combo = new CNexComboButton(parent, 1040);
-        combo->setGeometry(10, 10, 120, 22);
+        CNexComboButton *combo = NewCombo(parent);
         combo->SetClock(&clock);
-        combo->SetImages(Solid(8, 8, Qt::black), Solid(8, 8, Qt::darkGray), Solid(8, 8, Qt::green));
         combo->AddItem(1, QStringLiteral("One"));
         combo->AddItem(2, QStringLiteral("Two"));
         combo->show();

@@ -4,7 +4,9 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse input goes through the window, as real input does
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
+#include "tests/support/recording_parent.h"
 #include "ui/nex_kit.h"
+#include "ui/nex_menu.h"
 
 #include <QImage>
 #include <QTest>
@@ -12,26 +14,32 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace vela::test {
-
-using Notification = std::pair<int, intptr_t>;
-
-// A top-level window standing in for a page: records every notification.
-class RecordingParent : public QWidget, public ui::SysCommandTarget {
-public:
-    RecordingParent() { resize(400, 300); }
-    void onSysCommand(int idOrCode, intptr_t value) override { got.emplace_back(idOrCode, value); }
-    std::vector<Notification> got;
-};
 
 inline QImage Solid(int w, int h, QColor c)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(c);
     return img;
+}
+
+// How many times `n` was recorded.
+inline int Count(const std::vector<Notification> &got, Notification n)
+{
+    return static_cast<int>(std::count(got.begin(), got.end(), n));
+}
+
+// A combo button (id 1040) with plain images in the parent's top-left
+// corner; the caller adds its items and shows it.
+inline ui::CNexComboButton *NewCombo(QWidget *parent)
+{
+    auto *combo = new ui::CNexComboButton(parent, 1040);
+    combo->setGeometry(10, 10, 120, 22);
+    combo->SetImages(Solid(8, 8, Qt::black), Solid(8, 8, Qt::darkGray), Solid(8, 8, Qt::green));
+    return combo;
 }
 
 // The colour a widget shows at a point, as rendered now.
@@ -56,10 +64,7 @@ protected:
     // Shows the parent and waits until it can take input.
     void showParent()
     {
-        parent->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent));
-        parent->activateWindow();
-        (void)QTest::qWaitForWindowActive(parent);
+        ASSERT_TRUE(ShowAndActivate(parent));
         // Park the pointer in the empty bottom-right corner.
         QTest::mouseMove(parent, parkingSpot());
     }
