@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 
@@ -70,11 +69,8 @@ void ShowMessageBox(QWidget *parent, const QString &text, const QString &caption
     if (!app)
         return;
     QPointer<QWidget> guard(parent);
-    auto show = [guard, text, caption] { Dialogs().messageBox(guard.data(), text, caption); };
-    if (QThread::currentThread() == app->thread())
-        show();
-    else
-        CallOnThreadOf(app, show);
+    // At once on the UI thread; from another, it waits for the box.
+    CallOnThreadOf(app, [guard, text, caption] { Dialogs().messageBox(guard.data(), text, caption); });
 }
 
 QString QtFileFilter(const QString &windowsFilter)

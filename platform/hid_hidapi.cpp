@@ -64,8 +64,14 @@ int currentErrno()
 
 class HidapiHandle final : public Handle {
 public:
-    HidapiHandle(const HidapiFunctions &f, hid_device *device, std::string path)
-        : f_(f), device_(device), path_(std::move(path)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    // hidapi's read cannot be woken from another thread. Input reports are
+    // read from a descriptor of our own on the same hidraw node instead (each
+    // open one gets every report), waited on together with the wake-up of
+    // interruptRead. Opened with the handle, as hidapi's own is, so no report
+    // sent in between is missed.
+    HidapiHandle(const HidapiFunctions &f, hid_device *device, const std::string &path)
+        : f_(f), device_(device), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          input_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
     }
     ~HidapiHandle() override
@@ -94,14 +100,6 @@ public:
     }
     int readInputReport(uint8_t *data, size_t size, int timeoutMs) override
     {
-        // hidapi's read cannot be woken from another thread. Input reports
-        // are read from a descriptor of our own on the same hidraw node
-        // instead (each open one gets every report), waited on together with
-        // the wake-up of interruptRead.
-        if (input_ < 0 && !inputFailed_) {
-            input_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            inputFailed_ = input_ < 0;
-        }
         errno = 0;
         if (input_ >= 0 && wake_ >= 0)
             return track(readOrWake(input_, wake_, data, size, timeoutMs));
@@ -137,10 +135,8 @@ private:
 
     const HidapiFunctions &f_;
     hid_device *device_;
-    std::string path_;    // the hidraw node
-    int wake_;            // eventfd written by interruptRead
-    int input_ = -1;      // our own descriptor on the node, opened by the first read
-    bool inputFailed_ = false;
+    int wake_;  // eventfd written by interruptRead
+    int input_; // our own descriptor on the node
     std::atomic<bool> interrupted_{false};
     int error_ = 0;
 };

@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -183,16 +182,11 @@ private:
     QByteArray buffer_;
 };
 
-WindowBeacon::WindowBeacon(QWidget *window)
-    : QObject(window), window_(window)
-{
-    window->installEventFilter(this);
-    listenForTitle();
-}
-
 WindowBeacon::WindowBeacon(QWidget *window, const QString &alias)
     : QObject(window), window_(window), alias_(alias)
 {
+    if (alias_.isEmpty())
+        window->installEventFilter(this); // follows the title
     listenForTitle();
 }
 
@@ -244,11 +238,10 @@ void WindowBeacon::listenForTitle()
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return;
-    // Only this user may connect (the folder is private as well).
-    const mode_t mask = ::umask(0077);
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
-    ::umask(mask);
-    if (!bound || ::listen(fd, 16) != 0) {
+    // Only this user reaches it: the folder it lives in is private (0700).
+    // (No umask around bind: it is the whole process's, other threads create
+    // files meanwhile.)
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
         ::close(fd);
         return;
     }

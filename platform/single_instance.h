@@ -60,10 +60,10 @@ bool PostWindowMessage(const QString &title, uint32_t message, int64_t wParam = 
 class WindowBeacon : public QObject {
     Q_OBJECT
 public:
-    explicit WindowBeacon(QWidget *window);
-    // Answers for `alias` instead of the window's title, whatever the title
-    // is: a window can so be found under a second name.
-    WindowBeacon(QWidget *window, const QString &alias);
+    // Answers for the window's title as it changes, or, given an alias, for
+    // that name whatever the title is: a window can so be found under a
+    // second name.
+    explicit WindowBeacon(QWidget *window, const QString &alias = {});
     ~WindowBeacon() override;
 
     // True while this beacon answers for the window's current title.
