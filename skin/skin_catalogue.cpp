@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -258,16 +259,12 @@ public:
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxImageFile) {
-            void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<const uchar *>(p);
-                size_ = st.st_size;
-            }
-        }
+        map(fd, true);
         ::close(fd);
     }
+    // Maps an open file without taking its descriptor; with populate false
+    // the pages are read as they are touched (a cut reads only its rows).
+    MappedFile(int fd, bool populate) { map(fd, populate); }
     ~MappedFile()
     {
         if (data_)
@@ -282,6 +279,19 @@ public:
     QByteArray bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char *>(data_), size_); }
 
 private:
+    // Sized now: a file cut short since it was opened is not read past its end.
+    void map(int fd, bool populate)
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxImageFile)
+            return;
+        void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, 0);
+        if (p == MAP_FAILED)
+            return;
+        data_ = static_cast<const uchar *>(p);
+        size_ = st.st_size;
+    }
+
     const uchar *data_ = nullptr;
     qint64 size_ = 0;
 };
@@ -436,67 +446,31 @@ QString skinFolder()
 // anything else decoded whole. Both are dropped by release().
 struct SkinCatalogue::Entry {
     int fd = -1;
-    bool broken = false;         // found undecodable: missing from then on
-    const uchar *map = nullptr;  // the whole file while mapped
-    size_t mapSize = 0;
-    BmpLayout bmp;               // where `map` keeps its pixels
-    QImage whole;                // the whole image while held
+    bool broken = false;            // found undecodable: missing from then on
+    std::optional<MappedFile> map;  // a plain 24-bit bitmap while mapped
+    BmpLayout bmp;                  // where `map` keeps its pixels
+    QImage whole;                   // the whole image while held
 
     ~Entry()
     {
-        unmap();
         if (fd >= 0)
             ::close(fd);
     }
     bool held() const { return map || !whole.isNull(); }
-    void unmap()
+    // Maps the file; a plain 24-bit bitmap stays mapped (true), anything
+    // else is handed to `other` with the mapping, which is dropped after.
+    template <typename Other>
+    bool mapBmp24(Other &&other)
     {
-        if (map)
-            ::munmap(const_cast<uchar *>(map), mapSize);
-        map = nullptr;
-        mapSize = 0;
-    }
-    // Maps the file and reads its header; false when it is no plain 24-bit
-    // bitmap (or cannot be mapped).
-    bool mapBmp24()
-    {
-        struct stat st;
-        // Sized now, not at load: a file cut short since then is not read past its end.
-        if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxImageFile)
-            return false;
-        void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED)
-            return false;
-        map = static_cast<const uchar *>(p);
-        mapSize = size_t(st.st_size);
-        bmp = bmp24Layout(map, st.st_size, st.st_size);
-        if (bmp.valid())
-            return true;
-        unmap();
+        map.emplace(fd, false);
+        if (map->data()) {
+            bmp = bmp24Layout(map->data(), map->size(), map->size());
+            if (bmp.valid())
+                return true;
+            other(map->bytes());
+        }
+        map.reset();
         return false;
-    }
-    QByteArray readAll() const
-    {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxImageFile)
-            return {};
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-        if (::pread(fd, bytes.data(), size_t(bytes.size()), 0) != ssize_t(bytes.size()))
-            return {};
-        return bytes;
-    }
-    QImage decode() const { return DecodeImage(readAll()); }
-    // What the header promises, without decoding the pixels (a full-size
-    // PNG takes milliseconds): a damaged body is found when it is read.
-    bool looksDecodable() const
-    {
-        QByteArray bytes = readAll();
-        if (bytes.startsWith("BM") && !bmpIsComplete(bytes))
-            return false;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        return reader.canRead() && reader.size().isValid();
     }
 };
 
@@ -515,9 +489,7 @@ void SkinCatalogue::load()
 {
     if (loader_.joinable()) {
         loader_.join();
-        for (int i = 0; i < kSkinFileCount; ++i)
-            if (entries_[i].held())
-                scheduleRelease();
+        scheduleRelease(); // what the loader decoded
         return;
     }
     if (loaded_.exchange(true))
@@ -540,8 +512,8 @@ void SkinCatalogue::loadAhead(std::initializer_list<int> wholeSkinIds)
             openFiles();
             // Only this thread touches the entries until load() has joined it.
             for (int file : files)
-                if (prepare(entries_[file]) && entries_[file].whole.isNull())
-                    entries_[file].whole = wholeBmp24(entries_[file]);
+                if (prepare(entries_[file]))
+                    wholeOf(entries_[file]);
         });
     } catch (const std::system_error &) {
         openFiles(); // no thread to be had: loaded here, the images on demand
@@ -571,22 +543,28 @@ bool SkinCatalogue::prepare(Entry &entry)
 {
     if (entry.fd < 0 || entry.broken)
         return false;
-    if (entry.held() || entry.mapBmp24())
+    if (entry.held() || entry.mapBmp24([&](const QByteArray &bytes) { entry.whole = DecodeImage(bytes); }))
         return true;
-    entry.whole = entry.decode();
     entry.broken = entry.whole.isNull();
     return !entry.broken;
 }
 
-QImage SkinCatalogue::wholeBmp24(const Entry &entry)
+QImage &SkinCatalogue::wholeOf(Entry &entry)
 {
-    return cutBmp24(entry.map, entry.bmp, QRect(0, 0, entry.bmp.width, entry.bmp.height));
+    if (entry.whole.isNull())
+        entry.whole = cutBmp24(entry.map->data(), entry.bmp, QRect(0, 0, entry.bmp.width, entry.bmp.height));
+    return entry.whole;
+}
+
+void SkinCatalogue::ensureLoaded()
+{
+    if (!isLoaded() || loader_.joinable())
+        load();
 }
 
 SkinCatalogue::Entry *SkinCatalogue::ready(int index)
 {
-    if (!isLoaded() || loader_.joinable())
-        load();
+    ensureLoaded();
     Entry &entry = entries_[index];
     const bool held = entry.held();
     if (!prepare(entry))
@@ -612,7 +590,7 @@ void SkinCatalogue::release()
 {
     releaseQueued_ = false;
     for (int i = 0; i < kSkinFileCount; ++i) {
-        entries_[i].unmap();
+        entries_[i].map.reset();
         entries_[i].whole = QImage();
     }
 }
@@ -620,29 +598,34 @@ void SkinCatalogue::release()
 QImage SkinCatalogue::image(int index)
 {
     Entry *entry = index >= 0 && index < kSkinFileCount ? ready(index) : nullptr;
-    if (!entry)
-        return {};
-    if (entry->whole.isNull())
-        entry->whole = wholeBmp24(*entry);
-    return entry->whole;
+    return entry ? wholeOf(*entry) : QImage();
 }
 
 bool SkinCatalogue::available(int index)
 {
     if (index < 0 || index >= kSkinFileCount)
         return false;
-    if (!isLoaded() || loader_.joinable())
-        load();
+    ensureLoaded();
     Entry &entry = entries_[index];
     if (entry.fd < 0 || entry.broken)
         return false;
     if (entry.held())
         return true;
-    if (entry.mapBmp24()) {
+    // What the header promises, without decoding the pixels (a full-size PNG
+    // takes milliseconds): a damaged body is found when it is read.
+    bool decodable = false;
+    if (entry.mapBmp24([&](QByteArray bytes) {
+            if (bytes.startsWith("BM") && !bmpIsComplete(bytes))
+                return;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            decodable = reader.canRead() && reader.size().isValid();
+        })) {
         scheduleRelease();
         return true;
     }
-    return entry.looksDecodable();
+    return decodable;
 }
 
 QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, int bottom)
@@ -654,12 +637,12 @@ QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, in
         return {};
     }
     if (source.kind != SkinKind::Cut)
-        return image(source.file); // implicitly shared: a copy costs nothing until written to
+        return wholeOf(*entry); // implicitly shared: a copy costs nothing until written to
     if (right <= left || bottom <= top)
         return {};
     const QRect r(left, top, right - left, bottom - top);
     if (entry->map && entry->whole.isNull())
-        return cutBmp24(entry->map, entry->bmp, r);
+        return cutBmp24(entry->map->data(), entry->bmp, r);
     return entry->whole.copy(r);
 }
 
@@ -667,7 +650,7 @@ qsizetype SkinCatalogue::bytesHeld() const
 {
     qsizetype bytes = 0;
     for (int i = 0; i < kSkinFileCount; ++i)
-        bytes += entries_[i].whole.sizeInBytes() + qsizetype(entries_[i].mapSize);
+        bytes += entries_[i].whole.sizeInBytes() + (entries_[i].map ? entries_[i].map->size() : 0);
     return bytes;
 }
 

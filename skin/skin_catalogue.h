@@ -1,5 +1,5 @@
 #pragma once
-// The skin catalogue: every image of the skin folder, decoded once at start and
+// The skin catalogue: the images of the skin folder, read on demand and
 // handed out by skin id and look state, plus the small start-up services that
 // go with it (load one image file, open a web link).
 //
@@ -10,17 +10,17 @@
 // The catalogue holds no pixels while the program idles: controls keep the
 // images cut for them, and a lookup reads the file again.
 #include <QImage>
-#include <QObject>
 #include <QString>
 #include <QStringView>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <thread>
+
+class QObject;
 
 namespace vela {
 
@@ -165,9 +165,6 @@ public:
     bool available(int index);
     // Bytes held now for lookups: decoded images and mapped files.
     qsizetype bytesHeld() const;
-    // Drops the mapped files and decoded images; the files stay open, and
-    // later lookups read them again.
-    void release();
 
     // An empty handler restores the default.
     void setFailureHandler(SkinFailureHandler handler);
@@ -177,11 +174,16 @@ private:
     void openFiles();
     // Maps or decodes the entry; false when missing or undecodable.
     static bool prepare(Entry &entry);
-    static QImage wholeBmp24(const Entry &entry);
+    // The prepared entry's whole image, cut from the mapping once.
+    static QImage &wholeOf(Entry &entry);
+    void ensureLoaded();
     // The entry ready to be read (mapped or decoded), or null when missing or
     // undecodable.
     Entry *ready(int index);
     void scheduleRelease();
+    // Drops the mapped files and decoded images; the files stay open, and
+    // later lookups read them again.
+    void release();
     void fail();
 
     QString folder_;
