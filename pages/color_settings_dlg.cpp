@@ -171,8 +171,7 @@ void CColorSettingsDlg::build()
     mouse_->setGeometry(preview.rect);
     // Decoding the picture takes milliseconds: it waits for the page's first
     // show, like the background. A missing file is reported now, as at start.
-    if (!SkinImagePresent(preview.skinId))
-        SkinLookup(preview.skinId, 0);
+    RequireSkinImage(preview.skinId);
 
     // Hidden, and without a use on this page.
     AddHidden<CNexButton>(this, 1027);                // "ON"
