@@ -282,9 +282,13 @@ void CColorSettingsDlg::MarkEffect(int effect)
         effects_[e]->SetSelected(e == effect);
 }
 
+bool CColorSettingsDlg::selectMode() const
+{
+    return !wheel_->isHidden();
+}
+
 void CColorSettingsDlg::SetSelectMode(bool on)
 {
-    selectMode_ = on;
     for (QWidget *w : {static_cast<QWidget *>(wheel_), static_cast<QWidget *>(logo_),
                        static_cast<QWidget *>(target1_), static_cast<QWidget *>(target4_)})
         w->setVisible(on);
@@ -438,7 +442,6 @@ int CColorSettingsDlg::OnPickerNotify(const PxPickerNotify &)
     // colour over the zone colours just loaded.
     if (settingPicker_)
         return 0;
-    pickerPending_ = true;
     if (!pickerTimer_.isActive())
         pickerTimer_.start();
     return 0;
@@ -446,12 +449,11 @@ int CColorSettingsDlg::OnPickerNotify(const PxPickerNotify &)
 
 void CColorSettingsDlg::EnterFromPicker()
 {
-    if (!pickerPending_)
-        return;
+    // Called directly, it takes the entry the timer waits for.
+    pickerTimer_.stop();
     const uint32_t colour = field_->Colour();
     ShowColourInFields(colour);
     ApplyColour(colour);
-    pickerPending_ = false;
 }
 
 void CColorSettingsDlg::onFocusChanged(QWidget *old, QWidget *now)
@@ -576,7 +578,7 @@ void CColorSettingsDlg::LoadFromProfile(ProfileRecord &record)
     // Solid zones show the stored brightness at once, not full glow until the slider moves.
     mouse_->SetBrightness(record.brightnessLevel);
 
-    pickerPending_ = false;
+    pickerTimer_.stop();
     ShowInPicker(record.pickerColour);
     ShowColourInFields(field_->Colour());
 }

@@ -107,8 +107,10 @@ public:
     void onSysCommand(int idOrCode, intptr_t value) override;
 
     ColourTarget colourTarget() const { return target_; }
-    bool pickerPending() const { return pickerPending_; }
-    bool selectMode() const { return selectMode_; }
+    // An entry from the picker waits for its step.
+    bool pickerPending() const { return pickerTimer_.isActive(); }
+    // The zone boxes and targets show only in Select mode.
+    bool selectMode() const;
     const QTimer &fieldsTimer() const { return fieldsTimer_; }
     const QTimer &pickerTimer() const { return pickerTimer_; }
     vela::ui::CNexButton *button(int id) const;
@@ -157,8 +159,6 @@ private:
     PxColorWellWnd *well_ = nullptr;
 
     ColourTarget target_ = TargetNone;
-    bool selectMode_ = false;
-    bool pickerPending_ = false;
     bool settingPicker_ = false;
     bool previewPictureSet_ = false;
     std::array<QString, 3> lastTexts_;
