@@ -2,7 +2,6 @@
 
 #include "device/program_device.h"
 #include "pages/pop_dlg.h"
-#include "platform/handover.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
@@ -48,12 +47,6 @@ CSensorDlg::CSensorDlg(QWidget *parent, program::ProgramDevice *device)
     : CProfilePageDlg(WindowId::Sensor, parent), device_(device)
 {
     build();
-}
-
-CSensorDlg::~CSensorDlg()
-{
-    if (reader_.joinable())
-        reader_.join();
 }
 
 void CSensorDlg::build()
@@ -384,7 +377,7 @@ int CSensorDlg::SurfaceBand(int score)
 
 void CSensorDlg::OnAnalyzeSurface()
 {
-    if (reader_.joinable())
+    if (reader_.running())
         return; // a result is on its way
     quality_->SetPos(0);
     CPopDlg prompt(POP_SQAT_PROMPT, this);
@@ -398,17 +391,19 @@ void CSensorDlg::readSurfaceResult()
 {
     analyze_->setEnabled(false);
     // The read waits on the mouse (and on an Apply using it), never on this thread.
-    reader_ = std::thread([this, device = device_] {
-        uint8_t score = 0;
-        if (device)
-            device->readSurfaceAnalysis(score);
-        vela::PostToThreadOf(this, [this, score] { surfaceReadDone(score); });
-    });
+    reader_.run(
+        this,
+        [device = device_] {
+            uint8_t score = 0;
+            if (device)
+                device->readSurfaceAnalysis(score);
+            return int(score);
+        },
+        [this](int score) { surfaceReadDone(score); });
 }
 
 void CSensorDlg::surfaceReadDone(int score)
 {
-    reader_.join();
     analyze_->setEnabled(true);
     ShowSurfaceScore(score);
 }
