@@ -62,8 +62,6 @@ namespace vela::colour_entry {
 std::array<int, 3> ParseHex(const QString &text);
 // Six upper-case hexadecimal digits, red first.
 QString HexText(int red, int green, int blue);
-// The number a decimal field holds: its leading digits, 0 when none.
-int DecimalValue(const QString &text);
 // A decimal field after the entry rules: longer than 3 characters keeps its
 // last 3; a number above 255 becomes "255".
 QString NormaliseDecimal(const QString &text);

@@ -26,21 +26,6 @@ constexpr int kSurfaceBands = 11;
 // Skin id of the numbered thumbs of the DPI stages (152 + stage - 1).
 constexpr int kStageThumbSkin = 152;
 
-// The leading decimal number of a text as C's atoi reads it (no digits: 0),
-// saturated well above the largest DPI instead of overflowing.
-int ParseDpiText(const QString &text)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    const bool negative = i < t.size() && t[i] == u'-';
-    if (negative || (i < t.size() && t[i] == u'+'))
-        ++i;
-    int v = 0;
-    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
-        v = std::min(v * 10 + (t[i].unicode() - u'0'), 1000000);
-    return negative ? -v : v;
-}
-
 } // namespace
 
 CSensorDlg::CSensorDlg(QWidget *parent, program::ProgramDevice *device)
@@ -98,10 +83,7 @@ void CSensorDlg::build()
     editTimer_.setSingleShot(true);
     connect(&editTimer_, &QTimer::timeout, this, &CSensorDlg::EditToSlider);
     for (CPOLEdit *edit : edits_)
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            if (edit->hasFocus() && !editTimer_.isActive())
-                editTimer_.start();
-        });
+        ArmOnTextChange(editTimer_, edit, [edit] { return edit->hasFocus(); });
 }
 
 void CSensorDlg::buildStages()
@@ -216,14 +198,6 @@ void CSensorDlg::MarkActiveStage(int v, ProfileRecord &current)
     markOnly(v + 1);
 }
 
-void CSensorDlg::setEditNumber(int stage, int value)
-{
-    // Unchanged text is left alone, so the caret stays where the user put it.
-    const QString text = QString::number(value);
-    if (edits_[stage - 1]->text() != text)
-        edits_[stage - 1]->setText(text);
-}
-
 int CSensorDlg::focusedEdit() const
 {
     for (int i = 0; i < 5; ++i)
@@ -241,7 +215,7 @@ void CSensorDlg::EditToSlider()
 void CSensorDlg::editToThumb(int stage, bool leaving)
 {
     CPOLEdit *edit = edits_[stage - 1];
-    int v = ParseDpiText(edit->text());
+    int v = LeadingDecimal(edit->text());
     if (v > kDpiMax) {
         edit->setText(QString::number(kDpiMax));
         edit->setCursorPosition(5);
@@ -252,7 +226,7 @@ void CSensorDlg::editToThumb(int stage, bool leaving)
     dpiSlider_->SetValue(stage, v);
     typingBelowMin_ = 0;
     if (leaving)
-        setEditNumber(stage, dpiSlider_->value(stage));
+        edits_[stage - 1]->SetTextKeepingCaret(QString::number(dpiSlider_->value(stage)));
 }
 
 bool CSensorDlg::eventFilter(QObject *watched, QEvent *event)
@@ -290,7 +264,7 @@ void CSensorDlg::onSysCommand(int idOrCode, intptr_t value)
         // Slider to edit: bits 16-23 the thumb, the low 16 bits its position.
         const int stage = static_cast<int>((value >> 16) & 0xFF);
         if (stage >= 1 && stage <= 5 && stage != typingBelowMin_)
-            setEditNumber(stage, static_cast<int>(value & 0xFFFF));
+            edits_[stage - 1]->SetTextKeepingCaret(QString::number(static_cast<int>(value & 0xFFFF)));
         return;
     }
     case IDC_DPI_STEPS:
@@ -327,7 +301,7 @@ void CSensorDlg::SaveToProfile(ProfileRecord &profile)
         if (i < n) {
             const int x = Snap(dpiSlider_->value(i + 1));
             profile.dpiStage[i].x = static_cast<int16_t>(x);
-            setEditNumber(i + 1, x);
+            edits_[i]->SetTextKeepingCaret(QString::number(x));
         } else {
             profile.dpiStage[i].x = 0;
         }
@@ -355,7 +329,7 @@ void CSensorDlg::LoadFromProfile(ProfileRecord &profile)
     StageCountLayout(n);
     for (int i = 0; i < n; ++i) {
         dpiSlider_->SetValue(i + 1, profile.dpiStage[i].x);
-        setEditNumber(i + 1, dpiSlider_->value(i + 1));
+        edits_[i]->SetTextKeepingCaret(QString::number(dpiSlider_->value(i + 1)));
     }
     const int current = profile.dpiStageCurrent;
     markOnly(current >= 1 && current <= 5 ? current : 0);

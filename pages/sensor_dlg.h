@@ -112,7 +112,6 @@ private:
     // minimum is left as typed (it may be the start of a longer one);
     // leaving the edit shows the thumb's value.
     void editToThumb(int stage, bool leaving);
-    void setEditNumber(int stage, int value);
     // The DPI edit (1-5) with the keyboard focus, or 0.
     int focusedEdit() const;
     void readSurfaceResult();
