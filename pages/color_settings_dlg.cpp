@@ -204,7 +204,7 @@ void CColorSettingsDlg::build()
         ArmOnTextChange(fieldsTimer_, e, [this] { return isColourField(QApplication::focusWidget()); });
     pickerTimer_.setSingleShot(true);
     pickerTimer_.setInterval(kPickerDelayMs);
-    connect(&pickerTimer_, &QTimer::timeout, this, &CColorSettingsDlg::EnterFromPicker);
+    connect(&pickerTimer_, &QTimer::timeout, this, &CColorSettingsDlg::enterPickerColour);
     connect(qApp, &QApplication::focusChanged, this, &CColorSettingsDlg::onFocusChanged);
 
     // The arrow everywhere on the page, even over the edit fields; Enter is
@@ -431,8 +431,15 @@ int CColorSettingsDlg::OnPickerNotify(const PxPickerNotify &)
 
 void CColorSettingsDlg::EnterFromPicker()
 {
-    // Called directly, it takes the entry the timer waits for.
+    // An entry waits exactly while its timer runs.
+    if (!pickerTimer_.isActive())
+        return;
     pickerTimer_.stop();
+    enterPickerColour();
+}
+
+void CColorSettingsDlg::enterPickerColour()
+{
     const uint32_t colour = field_->Colour();
     ShowColourInFields(colour);
     ApplyColour(colour);

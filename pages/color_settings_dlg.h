@@ -97,8 +97,8 @@ public:
     // once more when the focus leaves one (so a colour typed just before a
     // click is not lost).
     void EnterFromFields(QWidget *focusedField);
-    // Colour entry from the picker: the step of the 10 ms single shot armed
-    // by a picker notification.
+    // Colour entry from the picker, before the 10 ms single shot armed by a
+    // picker notification would make it; nothing when no entry waits.
     void EnterFromPicker();
 
     int OnPickerNotify(const PxPickerNotify &n) override;
@@ -128,6 +128,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The picker's colour into the fields and the zones: the picker step.
+    void enterPickerColour();
     void build();
     void SetSelectMode(bool on);
     void StopColourCycle();
