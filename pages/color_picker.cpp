@@ -387,7 +387,7 @@ void PxColorSelectorWnd::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() != Qt::LeftButton || !dragging_)
         return;
     dragging_ = false;
-    colour_ = ColourOfHsv(hsv_);
+    // colour_ already matches the components: the release only notifies.
     OnColourChanged(colour_);
 }
 
@@ -398,13 +398,7 @@ void PxColorSelectorWnd::mouseDoubleClickEvent(QMouseEvent *)
 
 void PxColorSelectorWnd::dragTo(QPoint p)
 {
-    const Hsv next = FieldPointValues(area_, p, hsv_.hue);
-    if (next == hsv_)
-        return;
-    hsv_ = next;
-    invalidate();
-    colour_ = ColourOfHsv(hsv_);
-    OnColourChanged(colour_);
+    setComponents(FieldPointValues(area_, p, hsv_.hue));
 }
 
 void PxColorSelectorWnd::keyPressEvent(QKeyEvent *e)

@@ -54,18 +54,10 @@ QString HexText(int red, int green, int blue)
         .toUpper();
 }
 
-int DecimalValue(const QString &text)
-{
-    int v = 0;
-    for (int i = 0; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && v < 100000; ++i)
-        v = v * 10 + (text[i].unicode() - u'0');
-    return v;
-}
-
 QString NormaliseDecimal(const QString &text)
 {
     QString out = text.size() > 3 ? text.right(3) : text;
-    return DecimalValue(out) > 255 ? QStringLiteral("255") : out;
+    return LeadingDigits(out) > 255 ? QStringLiteral("255") : out;
 }
 
 } // namespace vela::colour_entry
@@ -97,13 +89,6 @@ void AddHidden(QWidget *page, int id, QRect rect = {})
 uint32_t ArgbOf(uint32_t colorref, int alpha)
 {
     return WithAlpha(ColorrefToRgb(colorref & 0xFFFFFFu), alpha);
-}
-
-void SetTextIfChanged(CNexEdit *edit, const QString &text)
-{
-    // Rewriting the same text would move the caret of the field being typed in.
-    if (edit->text() != text)
-        edit->setText(text);
 }
 
 } // namespace
@@ -171,8 +156,7 @@ void CColorSettingsDlg::build()
     mouse_->setGeometry(preview.rect);
     // Decoding the picture takes milliseconds: it waits for the page's first
     // show, like the background. A missing file is reported now, as at start.
-    if (!SkinImagePresent(preview.skinId))
-        SkinLookup(preview.skinId, 0);
+    RequireSkinImage(preview.skinId);
 
     // Hidden, and without a use on this page.
     AddHidden<CNexButton>(this, 1027);                // "ON"
@@ -217,13 +201,10 @@ void CColorSettingsDlg::build()
             EnterFromFields(QApplication::focusWidget());
     });
     for (CNexEdit *e : {red_, green_, blue_, hex_})
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            if (isColourField(QApplication::focusWidget()) && !fieldsTimer_.isActive())
-                fieldsTimer_.start();
-        });
+        ArmOnTextChange(fieldsTimer_, e, [this] { return isColourField(QApplication::focusWidget()); });
     pickerTimer_.setSingleShot(true);
     pickerTimer_.setInterval(kPickerDelayMs);
-    connect(&pickerTimer_, &QTimer::timeout, this, &CColorSettingsDlg::EnterFromPicker);
+    connect(&pickerTimer_, &QTimer::timeout, this, &CColorSettingsDlg::enterPickerColour);
     connect(qApp, &QApplication::focusChanged, this, &CColorSettingsDlg::onFocusChanged);
 
     // The arrow everywhere on the page, even over the edit fields; Enter is
@@ -283,9 +264,13 @@ void CColorSettingsDlg::MarkEffect(int effect)
         effects_[e]->SetSelected(e == effect);
 }
 
+bool CColorSettingsDlg::selectMode() const
+{
+    return !wheel_->isHidden();
+}
+
 void CColorSettingsDlg::SetSelectMode(bool on)
 {
-    selectMode_ = on;
     for (QWidget *w : {static_cast<QWidget *>(wheel_), static_cast<QWidget *>(logo_),
                        static_cast<QWidget *>(target1_), static_cast<QWidget *>(target4_)})
         w->setVisible(on);
@@ -381,10 +366,10 @@ bool CColorSettingsDlg::isColourField(const QWidget *w) const
 void CColorSettingsDlg::ShowColourInFields(uint32_t colorref)
 {
     const int r = picker::RedOf(colorref), g = picker::GreenOf(colorref), b = picker::BlueOf(colorref);
-    SetTextIfChanged(red_, QString::number(r));
-    SetTextIfChanged(green_, QString::number(g));
-    SetTextIfChanged(blue_, QString::number(b));
-    SetTextIfChanged(hex_, HexText(r, g, b));
+    red_->SetTextKeepingCaret(QString::number(r));
+    green_->SetTextKeepingCaret(QString::number(g));
+    blue_->SetTextKeepingCaret(QString::number(b));
+    hex_->SetTextKeepingCaret(HexText(r, g, b));
     // Shown, not typed: focusing a field later must not apply it once more.
     lastTexts_ = {red_->text(), green_->text(), blue_->text()};
 }
@@ -404,9 +389,9 @@ void CColorSettingsDlg::EnterFromFields(QWidget *focused)
             hex_->setCursorPosition(6);
         }
         const std::array<int, 3> rgb = ParseHex(hex_->text());
-        SetTextIfChanged(red_, QString::number(rgb[0]));
-        SetTextIfChanged(green_, QString::number(rgb[1]));
-        SetTextIfChanged(blue_, QString::number(rgb[2]));
+        red_->SetTextKeepingCaret(QString::number(rgb[0]));
+        green_->SetTextKeepingCaret(QString::number(rgb[1]));
+        blue_->SetTextKeepingCaret(QString::number(rgb[2]));
     } else if (isColourField(focused)) {
         for (CNexEdit *e : {red_, green_, blue_}) {
             const QString fixed = NormaliseDecimal(e->text());
@@ -415,8 +400,8 @@ void CColorSettingsDlg::EnterFromFields(QWidget *focused)
                 e->setCursorPosition(fixed.size());
             }
         }
-        SetTextIfChanged(hex_, HexText(DecimalValue(red_->text()), DecimalValue(green_->text()),
-                                       DecimalValue(blue_->text())));
+        hex_->SetTextKeepingCaret(
+            HexText(LeadingDigits(red_->text()), LeadingDigits(green_->text()), LeadingDigits(blue_->text())));
     } else {
         return;
     }
@@ -426,7 +411,7 @@ void CColorSettingsDlg::EnterFromFields(QWidget *focused)
         return;
     lastTexts_ = texts;
     const uint32_t colour =
-        picker::ColourRef(DecimalValue(texts[0]), DecimalValue(texts[1]), DecimalValue(texts[2]));
+        picker::ColourRef(LeadingDigits(texts[0]), LeadingDigits(texts[1]), LeadingDigits(texts[2]));
     ApplyColour(colour);
     ShowInPicker(colour);
 }
@@ -439,7 +424,6 @@ int CColorSettingsDlg::OnPickerNotify(const PxPickerNotify &)
     // colour over the zone colours just loaded.
     if (settingPicker_)
         return 0;
-    pickerPending_ = true;
     if (!pickerTimer_.isActive())
         pickerTimer_.start();
     return 0;
@@ -447,12 +431,18 @@ int CColorSettingsDlg::OnPickerNotify(const PxPickerNotify &)
 
 void CColorSettingsDlg::EnterFromPicker()
 {
-    if (!pickerPending_)
+    // An entry waits exactly while its timer runs.
+    if (!pickerTimer_.isActive())
         return;
+    pickerTimer_.stop();
+    enterPickerColour();
+}
+
+void CColorSettingsDlg::enterPickerColour()
+{
     const uint32_t colour = field_->Colour();
     ShowColourInFields(colour);
     ApplyColour(colour);
-    pickerPending_ = false;
 }
 
 void CColorSettingsDlg::onFocusChanged(QWidget *old, QWidget *now)
@@ -577,7 +567,7 @@ void CColorSettingsDlg::LoadFromProfile(ProfileRecord &record)
     // Solid zones show the stored brightness at once, not full glow until the slider moves.
     mouse_->SetBrightness(record.brightnessLevel);
 
-    pickerPending_ = false;
+    pickerTimer_.stop();
     ShowInPicker(record.pickerColour);
     ShowColourInFields(field_->Colour());
 }

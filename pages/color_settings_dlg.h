@@ -62,8 +62,6 @@ namespace vela::colour_entry {
 std::array<int, 3> ParseHex(const QString &text);
 // Six upper-case hexadecimal digits, red first.
 QString HexText(int red, int green, int blue);
-// The number a decimal field holds: its leading digits, 0 when none.
-int DecimalValue(const QString &text);
 // A decimal field after the entry rules: longer than 3 characters keeps its
 // last 3; a number above 255 becomes "255".
 QString NormaliseDecimal(const QString &text);
@@ -99,16 +97,18 @@ public:
     // once more when the focus leaves one (so a colour typed just before a
     // click is not lost).
     void EnterFromFields(QWidget *focusedField);
-    // Colour entry from the picker: the step of the 10 ms single shot armed
-    // by a picker notification.
+    // Colour entry from the picker, before the 10 ms single shot armed by a
+    // picker notification would make it; nothing when no entry waits.
     void EnterFromPicker();
 
     int OnPickerNotify(const PxPickerNotify &n) override;
     void onSysCommand(int idOrCode, intptr_t value) override;
 
     ColourTarget colourTarget() const { return target_; }
-    bool pickerPending() const { return pickerPending_; }
-    bool selectMode() const { return selectMode_; }
+    // An entry from the picker waits for its step.
+    bool pickerPending() const { return pickerTimer_.isActive(); }
+    // The zone boxes and targets show only in Select mode.
+    bool selectMode() const;
     const QTimer &fieldsTimer() const { return fieldsTimer_; }
     const QTimer &pickerTimer() const { return pickerTimer_; }
     vela::ui::CNexButton *button(int id) const;
@@ -128,6 +128,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The picker's colour into the fields and the zones: the picker step.
+    void enterPickerColour();
     void build();
     void SetSelectMode(bool on);
     void StopColourCycle();
@@ -157,8 +159,6 @@ private:
     PxColorWellWnd *well_ = nullptr;
 
     ColourTarget target_ = TargetNone;
-    bool selectMode_ = false;
-    bool pickerPending_ = false;
     bool settingPicker_ = false;
     bool previewPictureSet_ = false;
     std::array<QString, 3> lastTexts_;

@@ -2,7 +2,6 @@
 
 #include "macro/macro_library.h"
 #include "pages/function_menu.h"
-#include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
 #include "ui/nex_slider.h"
@@ -60,9 +59,12 @@ void CMouseSettingsDlg::OnInitDialog()
     }
     rates_[3]->SetCheck(true);
 
+    thumbs_ = SingleSliderThumbs();
     doubleClick_ = makeSlider(IDC_DOUBLE_CLICK, 200, 1400, 200, 800);
     scroll_ = makeSlider(IDC_SCROLL_SPEED, 1, 6, 1, 1);
     acceleration_ = makeSlider(IDC_ACCELERATION, 1, 3, 1, 1);
+    const skin::Control &accel = LayoutControl(WindowId::MouseSettings, IDC_ACCELERATION);
+    accelTracks_ = {skin::controlImage(accel, LookNormal), skin::controlImage(accel, LookDisabled)};
     enable_ = MakeSkinnedButton<CNexCheckBox>(this, WindowId::MouseSettings, IDC_ACCEL_ENABLE);
     connect(enable_, &CNexCheckBox::clicked, this, &CMouseSettingsDlg::OnEnable);
     lockAcceleration(true);
@@ -111,7 +113,7 @@ CNexSliderCtrl3D *CMouseSettingsDlg::makeSlider(int id, int min, int max, int st
     const skin::Control &c = LayoutControl(WindowId::MouseSettings, id);
     auto *slider = new CNexSliderCtrl3D(this, id);
     slider->setGeometry(c.rect);
-    slider->SetImages(skin::controlImage(c, 0), SingleSliderThumbs());
+    slider->SetImages(skin::controlImage(c, LookNormal), thumbs_);
     slider->SetRange(min, max);
     slider->SetStep(step);
     slider->SetThumbCount(1);
@@ -122,8 +124,7 @@ CNexSliderCtrl3D *CMouseSettingsDlg::makeSlider(int id, int min, int max, int st
 void CMouseSettingsDlg::lockAcceleration(bool locked)
 {
     // A locked slider ignores the mouse; its track takes the dimmed look too.
-    const skin::Control &c = LayoutControl(WindowId::MouseSettings, IDC_ACCELERATION);
-    acceleration_->SetImages(skin::controlImage(c, locked ? LookDisabled : LookNormal), SingleSliderThumbs());
+    acceleration_->SetImages(accelTracks_[locked ? 1 : 0], thumbs_);
     acceleration_->SetLook(locked ? LookLocked : LookNormal);
 }
 

@@ -9,6 +9,8 @@
 #include "pages/profile_page.h"
 #include "ui/nex_menu.h"
 
+#include <QImage>
+
 #include <array>
 
 class MacroLibrary;
@@ -99,4 +101,8 @@ private:
     vela::ui::CNexSliderCtrl3D *doubleClick_ = nullptr;
     vela::ui::CNexSliderCtrl3D *scroll_ = nullptr;
     vela::ui::CNexSliderCtrl3D *acceleration_ = nullptr;
+    // Cut once: the skin catalogue reads its files again for every lookup, and
+    // the acceleration slider is locked and unlocked on every profile load.
+    std::array<QImage, 5> thumbs_;
+    std::array<QImage, 2> accelTracks_; // normal, locked
 };

@@ -12,7 +12,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
 
 using namespace vela;
 using namespace vela::ui;
@@ -66,18 +65,6 @@ bool HoldOnly(const CMacro *macro)
         const bool blank = e.kind == 0 && e.code == 0 && e.upFlag == 0 && e.delay == 0;
         return !blank && e.upFlag == 1;
     });
-}
-
-int32_t DelayFromText(const QString &text)
-{
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    int64_t value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            break;
-        value = std::min(kMax, value * 10 + (c.unicode() - u'0'));
-    }
-    return static_cast<int32_t>(value);
 }
 
 CNexMacroCtrl::CNexMacroCtrl(MacroLibrary &library, QWidget *parent, int id)
@@ -228,7 +215,7 @@ bool CNexMacroCtrl::CommitDelayEditor()
         CMacro *macro = current();
         const int selected = macro ? macro->FirstSelected() : -1;
         if (selected >= 0)
-            macro->events[static_cast<size_t>(selected)].delay = DelayFromText(text);
+            macro->events[static_cast<size_t>(selected)].delay = LeadingDigits(text);
         delayEditor_->clear();
     }
     delayEditor_->hide();

@@ -47,10 +47,6 @@ QString MouseEventName(uint16_t code, uint8_t upFlag);
 // release, not counting events whose kind, code, upFlag and delay are all 0.
 bool HoldOnly(const CMacro *macro);
 
-// The delay a text of the delay editor stands for: its leading digits,
-// capped at the largest 32-bit value (0 when it starts with no digit).
-int32_t DelayFromText(const QString &text);
-
 class CNexMacroCtrl : public vela::ui::CNexListBase, public MacroOwner {
     Q_OBJECT
 public:

@@ -4,7 +4,6 @@
 #include "pages/key_name.h"
 #include "pages/messages.h"
 #include "platform/dialogs.h"
-#include "platform/handover.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
@@ -45,9 +44,6 @@ CPopDlg::CPopDlg(int kind, QWidget *parent)
 CPopDlg::~CPopDlg()
 {
     DestroyWindow();
-    // Only when the program ends during a start: at most one open and one command.
-    if (starter_.joinable())
-        starter_.join();
 }
 
 void CPopDlg::build()
@@ -207,7 +203,7 @@ void CPopDlg::OnOK()
 
 void CPopDlg::startAnalysis()
 {
-    if (starter_.joinable() || startsAsked_ == 0)
+    if (starter_.running() || startsAsked_ == 0)
         return; // the one on its way takes the next press when it ends
     --startsAsked_;
     if (!device_) {
@@ -217,25 +213,26 @@ void CPopDlg::startAnalysis()
     // A fresh scan each time, so a mouse plugged in meanwhile is found. The
     // open waits for a command in progress (an Apply's, up to seconds) and
     // the start command for its answer: both on a worker, never here.
-    starter_ = std::thread([this, device = device_] {
-        const bool found = device->open();
-        if (found)
-            device->startSurfaceAnalysis();
-        else
-            device->close();
-        vela::PostToThreadOf(this, [this, found] { analysisStarted(found); });
-    });
+    starter_.run(
+        this,
+        [device = device_] {
+            const bool found = device->open();
+            if (found)
+                device->startSurfaceAnalysis();
+            else
+                device->close();
+            return found;
+        },
+        [this](bool found) { analysisStarted(found); });
 }
 
 void CPopDlg::analysisStarted(bool found)
 {
-    if (starter_.joinable())
-        starter_.join();
     if (!found) {
         // Each press says so, also the ones made while this start was on its way.
         Dialogs().messageBox(this, kMouseNotFound, kMessageCaption);
         startAnalysis();
-        if (starter_.joinable())
+        if (starter_.running())
             return;
     }
     if (cancelAsked_) {
@@ -259,7 +256,7 @@ void CPopDlg::OnCancelButton()
 void CPopDlg::endWithCancel()
 {
     // A start on its way ends first: its answer may still have to be shown.
-    if (starter_.joinable()) {
+    if (starter_.running()) {
         cancelAsked_ = true;
         return;
     }

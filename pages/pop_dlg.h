@@ -2,13 +2,12 @@
 // CPopDlg: the skinned modal pop-up. Its kind chooses the skin, the buttons
 // and the behaviour: warnings that ask for confirmation, the key capture of
 // the mouse page, and the three steps of the surface analysis. UI thread only.
+#include "platform/handover.h"
 #include "platform/key_hook.h"
 #include "ui/nex_image_dialog.h"
 
 #include <QPointer>
 #include <QTimer>
-
-#include <thread>
 
 namespace vela::program {
 class ProgramDevice;
@@ -126,7 +125,9 @@ private:
     bool hookInstalled_ = false;
     bool finishing_ = false;  // the countdown's 500 ms end is under way
     QTimer countdown_;
-    std::thread starter_;     // kind 175: the start on its way
+    // Kind 175: the start on its way. The end of the program during a start
+    // waits for it: at most one open and one command.
+    vela::ResultWorker starter_;
     int startsAsked_ = 0;     // presses of OK not yet taken by a start
     bool cancelAsked_ = false;
 };

@@ -1,6 +1,5 @@
 #include "pages/profile_page.h"
 
-#include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 
 #include <QKeyEvent>
@@ -13,8 +12,7 @@ CProfilePageDlg::CProfilePageDlg(vela::skin::WindowId page, QWidget *parent)
     hide();
     // A missing image is reported now, as at start; the copy waits for the
     // first show, so hidden pages cost nothing at start-up.
-    if (!vela::SkinImagePresent(backgroundId()))
-        vela::SkinLookup(backgroundId(), 0);
+    vela::RequireSkinImage(backgroundId());
 }
 
 int CProfilePageDlg::backgroundId() const

@@ -34,10 +34,7 @@ CRenameDlg::CRenameDlg(int slot, QWidget *parent)
     timer_.setInterval(kRenameTickMs);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRenameDlg::OnTimer);
-    connect(edit_, &QLineEdit::textChanged, this, [this] {
-        if (!timer_.isActive())
-            timer_.start();
-    });
+    ArmOnTextChange(timer_, edit_);
 }
 
 void CRenameDlg::showEvent(QShowEvent *e)

@@ -2,7 +2,6 @@
 
 #include "device/program_device.h"
 #include "pages/pop_dlg.h"
-#include "platform/handover.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
@@ -27,33 +26,12 @@ constexpr int kSurfaceBands = 11;
 // Skin id of the numbered thumbs of the DPI stages (152 + stage - 1).
 constexpr int kStageThumbSkin = 152;
 
-// The leading decimal number of a text as C's atoi reads it (no digits: 0),
-// saturated well above the largest DPI instead of overflowing.
-int ParseDpiText(const QString &text)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    const bool negative = i < t.size() && t[i] == u'-';
-    if (negative || (i < t.size() && t[i] == u'+'))
-        ++i;
-    int v = 0;
-    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
-        v = std::min(v * 10 + (t[i].unicode() - u'0'), 1000000);
-    return negative ? -v : v;
-}
-
 } // namespace
 
 CSensorDlg::CSensorDlg(QWidget *parent, program::ProgramDevice *device)
     : CProfilePageDlg(WindowId::Sensor, parent), device_(device)
 {
     build();
-}
-
-CSensorDlg::~CSensorDlg()
-{
-    if (reader_.joinable())
-        reader_.join();
 }
 
 void CSensorDlg::build()
@@ -105,10 +83,7 @@ void CSensorDlg::build()
     editTimer_.setSingleShot(true);
     connect(&editTimer_, &QTimer::timeout, this, &CSensorDlg::EditToSlider);
     for (CPOLEdit *edit : edits_)
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            if (edit->hasFocus() && !editTimer_.isActive())
-                editTimer_.start();
-        });
+        ArmOnTextChange(editTimer_, edit, [edit] { return edit->hasFocus(); });
 }
 
 void CSensorDlg::buildStages()
@@ -223,14 +198,6 @@ void CSensorDlg::MarkActiveStage(int v, ProfileRecord &current)
     markOnly(v + 1);
 }
 
-void CSensorDlg::setEditNumber(int stage, int value)
-{
-    // Unchanged text is left alone, so the caret stays where the user put it.
-    const QString text = QString::number(value);
-    if (edits_[stage - 1]->text() != text)
-        edits_[stage - 1]->setText(text);
-}
-
 int CSensorDlg::focusedEdit() const
 {
     for (int i = 0; i < 5; ++i)
@@ -248,7 +215,7 @@ void CSensorDlg::EditToSlider()
 void CSensorDlg::editToThumb(int stage, bool leaving)
 {
     CPOLEdit *edit = edits_[stage - 1];
-    int v = ParseDpiText(edit->text());
+    int v = LeadingDecimal(edit->text());
     if (v > kDpiMax) {
         edit->setText(QString::number(kDpiMax));
         edit->setCursorPosition(5);
@@ -259,7 +226,7 @@ void CSensorDlg::editToThumb(int stage, bool leaving)
     dpiSlider_->SetValue(stage, v);
     typingBelowMin_ = 0;
     if (leaving)
-        setEditNumber(stage, dpiSlider_->value(stage));
+        edits_[stage - 1]->SetTextKeepingCaret(QString::number(dpiSlider_->value(stage)));
 }
 
 bool CSensorDlg::eventFilter(QObject *watched, QEvent *event)
@@ -297,7 +264,7 @@ void CSensorDlg::onSysCommand(int idOrCode, intptr_t value)
         // Slider to edit: bits 16-23 the thumb, the low 16 bits its position.
         const int stage = static_cast<int>((value >> 16) & 0xFF);
         if (stage >= 1 && stage <= 5 && stage != typingBelowMin_)
-            setEditNumber(stage, static_cast<int>(value & 0xFFFF));
+            edits_[stage - 1]->SetTextKeepingCaret(QString::number(static_cast<int>(value & 0xFFFF)));
         return;
     }
     case IDC_DPI_STEPS:
@@ -334,7 +301,7 @@ void CSensorDlg::SaveToProfile(ProfileRecord &profile)
         if (i < n) {
             const int x = Snap(dpiSlider_->value(i + 1));
             profile.dpiStage[i].x = static_cast<int16_t>(x);
-            setEditNumber(i + 1, x);
+            edits_[i]->SetTextKeepingCaret(QString::number(x));
         } else {
             profile.dpiStage[i].x = 0;
         }
@@ -362,7 +329,7 @@ void CSensorDlg::LoadFromProfile(ProfileRecord &profile)
     StageCountLayout(n);
     for (int i = 0; i < n; ++i) {
         dpiSlider_->SetValue(i + 1, profile.dpiStage[i].x);
-        setEditNumber(i + 1, dpiSlider_->value(i + 1));
+        edits_[i]->SetTextKeepingCaret(QString::number(dpiSlider_->value(i + 1)));
     }
     const int current = profile.dpiStageCurrent;
     markOnly(current >= 1 && current <= 5 ? current : 0);
@@ -384,7 +351,7 @@ int CSensorDlg::SurfaceBand(int score)
 
 void CSensorDlg::OnAnalyzeSurface()
 {
-    if (reader_.joinable())
+    if (reader_.running())
         return; // a result is on its way
     quality_->SetPos(0);
     CPopDlg prompt(POP_SQAT_PROMPT, this);
@@ -398,17 +365,19 @@ void CSensorDlg::readSurfaceResult()
 {
     analyze_->setEnabled(false);
     // The read waits on the mouse (and on an Apply using it), never on this thread.
-    reader_ = std::thread([this, device = device_] {
-        uint8_t score = 0;
-        if (device)
-            device->readSurfaceAnalysis(score);
-        vela::PostToThreadOf(this, [this, score] { surfaceReadDone(score); });
-    });
+    reader_.run(
+        this,
+        [device = device_] {
+            uint8_t score = 0;
+            if (device)
+                device->readSurfaceAnalysis(score);
+            return int(score);
+        },
+        [this](int score) { surfaceReadDone(score); });
 }
 
 void CSensorDlg::surfaceReadDone(int score)
 {
-    reader_.join();
     analyze_->setEnabled(true);
     ShowSurfaceScore(score);
 }

@@ -6,12 +6,12 @@
 // Only the analysis talks to the mouse; its result is read on a worker thread
 // and shown on the UI thread. Every member function is for the UI thread.
 #include "pages/profile_page.h"
+#include "platform/handover.h"
 
 #include <QImage>
 #include <QTimer>
 
 #include <array>
-#include <thread>
 
 namespace vela::program {
 class ProgramDevice;
@@ -51,8 +51,6 @@ public:
     // device: the program's link to the mouse for the surface analysis (not
     // owned, outlives the page); null means no mouse.
     CSensorDlg(QWidget *parent, vela::program::ProgramDevice *device);
-    // Waits for a surface read under way (at most one device command).
-    ~CSensorDlg() override;
 
     void SaveToProfile(ProfileRecord &profile) override;
     // Shows the record; an active stage above the stage count is lowered in
@@ -94,7 +92,7 @@ public:
     // Stages laid out (1-5).
     int layoutCount() const { return layoutCount_; }
     bool editTimerActive() const { return editTimer_.isActive(); }
-    bool surfaceReadRunning() const { return reader_.joinable(); }
+    bool surfaceReadRunning() const { return reader_.running(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,7 +112,6 @@ private:
     // minimum is left as typed (it may be the start of a longer one);
     // leaving the edit shows the thumb's value.
     void editToThumb(int stage, bool leaving);
-    void setEditNumber(int stage, int value);
     // The DPI edit (1-5) with the keyboard focus, or 0.
     int focusedEdit() const;
     void readSurfaceResult();
@@ -135,5 +132,7 @@ private:
     int layoutCount_ = 5;
     int typingBelowMin_ = 0; // the edit whose short entry the slider must not overwrite
     QTimer editTimer_;
-    std::thread reader_;
+    // The surface read; the page's end waits for one under way (at most one
+    // device command).
+    vela::ResultWorker reader_;
 };

@@ -8,16 +8,14 @@
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_button.h"
+#include "ui/nex_edit.h"
 #include "ui/nex_static.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QUrl>
-
-#include <climits>
 
 using namespace vela;
 using namespace vela::ui;
@@ -89,28 +87,7 @@ SupportLinks DefaultSupportLinks()
 
 QString UpdaterFolder()
 {
-    const QString beside = programFolder() + u'/' + kUpdaterFolderName + u'/';
-    if (QFileInfo(beside).isDir())
-        return beside;
-    const QString installed =
-        QDir::cleanPath(programFolder() + QStringLiteral("/../lib/vela-pro-software/") + kUpdaterFolderName) + u'/';
-    return QFileInfo(installed).isDir() ? installed : beside;
-}
-
-int LeadingDecimal(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    long long n = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        n = std::min<long long>(n * 10 + (text[i].unicode() - u'0'), 1LL + INT_MAX);
-    if (negative)
-        return n > INT_MAX ? INT_MIN : -int(n);
-    return n > INT_MAX ? INT_MAX : int(n);
+    return BesideOrInstalled(kUpdaterFolderName, QStringLiteral("../lib/vela-pro-software"));
 }
 
 int ReadUpdaterVersion(const QString &iniPath)

@@ -6,7 +6,6 @@
 #include "pages/profile_page.h"
 
 #include <QString>
-#include <QStringView>
 
 #include <functional>
 
@@ -60,9 +59,6 @@ inline const QString kUpdaterProgram = QStringLiteral("Vela PRO firmware updater
 // is not a digit, so "1.12" reads 1. 1000 when the file, the section or the
 // key is missing.
 int ReadUpdaterVersion(const QString &iniPath);
-// Leading blanks, an optional sign, then digits; 0 when no digit comes first.
-// Saturates instead of overflowing.
-int LeadingDecimal(QStringView text);
 // Firmware older than 1.01 that the updater can replace must be updated.
 constexpr bool UpdateRequired(int firmware, int updater)
 {
@@ -99,7 +95,6 @@ public:
     vela::ui::CNexButton *button(int id) const;
     vela::ui::CNexStatic *softVersion() const { return soft_; }
     vela::ui::CNexStatic *firmVersion() const { return firm_; }
-    const QString &updaterFolder() const { return services_.updaterFolder; }
 
 private:
     vela::ui::CNexStatic *makeLabel(int id, const QString &text);

@@ -132,4 +132,15 @@ bool CallOnThreadOf(QObject *context, const std::function<void()> &fn)
     return completion->wait();
 }
 
+void ResultWorker::start(std::function<void()> body)
+{
+    thread_ = std::thread(std::move(body));
+}
+
+void ResultWorker::join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
 } // namespace vela

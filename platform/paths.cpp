@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <sys/stat.h>
@@ -33,6 +34,15 @@ QString programFolder()
     QString exe = QFile::decodeName(QByteArray(buf, static_cast<int>(n)));
     int slash = exe.lastIndexOf(u'/');
     return slash > 0 ? exe.left(slash) : QStringLiteral("/");
+}
+
+QString BesideOrInstalled(const QString &name, const QString &installedParent)
+{
+    const QString beside = programFolder() + u'/' + name + u'/';
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = QDir::cleanPath(programFolder() + u'/' + installedParent + u'/' + name) + u'/';
+    return QFileInfo(installed).isDir() ? installed : beside;
 }
 
 QString appDataFolder()

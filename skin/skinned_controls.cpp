@@ -36,4 +36,10 @@ bool SkinImagePresent(int id)
     return source.kind != SkinKind::Invalid && skinCatalogue().available(source.file);
 }
 
+void RequireSkinImage(int id)
+{
+    if (!SkinImagePresent(id))
+        SkinLookup(id, 0); // fails, and so reports
+}
+
 } // namespace vela

@@ -28,6 +28,9 @@ const skin::Control &LayoutControl(skin::WindowId window, int id);
 QImage WholeSkinImage(int id);
 // False when the skin id's image is missing (nothing is reported).
 bool SkinImagePresent(int id);
+// Reports a missing image of the skin id now, as a lookup would, without
+// decoding one that is there: for images whose use waits for a first show.
+void RequireSkinImage(int id);
 
 // The five thumb images of a one-thumb slider (CNexSliderCtrl3D): the skin's
 // plain thumb as images 1-4 (image 3's height centres the thumb on the track)

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -13,6 +14,30 @@ bool HexFilterDrops(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 71 && u <= 90) || (u >= 103 && u <= 122);
+}
+
+int LeadingDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    long long n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        n = std::min<long long>(n * 10 + (text[i].unicode() - u'0'), 1LL + INT_MAX);
+    if (negative)
+        return n > INT_MAX ? INT_MIN : -int(n);
+    return n > INT_MAX ? INT_MAX : int(n);
+}
+
+int LeadingDigits(QStringView text)
+{
+    long long n = 0;
+    for (qsizetype i = 0; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        n = std::min<long long>(n * 10 + (text[i].unicode() - u'0'), INT_MAX);
+    return int(n);
 }
 
 QString WheelStepText(const QString &text, bool forward, int step, int min, int max)
@@ -63,6 +88,12 @@ void CNexEdit::init(int fontHeight)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(this, &QLineEdit::textChanged, this,
             [this] { NotifyParent(this, controlId(), EDIT_TEXT_CHANGED); });
+}
+
+void CNexEdit::SetTextKeepingCaret(const QString &text)
+{
+    if (this->text() != text)
+        setText(text);
 }
 
 void CNexEdit::SetFontHeight(int cellHeight)
@@ -152,6 +183,14 @@ void CPOLEdit::wheelEvent(QWheelEvent *e)
     setFocus(Qt::MouseFocusReason);
     setText(WheelStepText(text(), delta > 0, step_, min_, max_));
     e->accept();
+}
+
+void ArmOnTextChange(QTimer &timer, QLineEdit *edit, std::function<bool()> when)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, &timer, [&timer, when = std::move(when)] {
+        if (!timer.isActive() && (!when || when()))
+            timer.start();
+    });
 }
 
 } // namespace vela::ui

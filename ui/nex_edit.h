@@ -5,11 +5,24 @@
 #include "ui/nex_kit.h"
 
 #include <QLineEdit>
+#include <QStringView>
+
+#include <functional>
+
+class QTimer;
 
 namespace vela::ui {
 
 // True for the characters the hexadecimal filter drops: "G"-"Z" and "g"-"z".
 bool HexFilterDrops(QChar c);
+
+// The number an edit's text starts with, as C's atoi reads it: leading blanks,
+// an optional sign, then digits; 0 when no digit comes first. Saturates at the
+// int limits instead of overflowing.
+int LeadingDecimal(QStringView text);
+// Only the leading digits (no blanks, no sign); 0 when the text starts with
+// none. Saturates at the largest int.
+int LeadingDigits(QStringView text);
 
 class CNexEdit : public QLineEdit, public NexControl {
     Q_OBJECT
@@ -23,6 +36,9 @@ public:
     bool hexFilter() const { return hexFilter_; }
     // Number style: typed characters other than the digits 0-9 are dropped.
     void SetDigitsOnly(bool on) { digitsOnly_ = on; }
+    // Sets the text unless it is already shown: rewriting the same text would
+    // move the caret of a field being typed in.
+    void SetTextKeepingCaret(const QString &text);
 
 protected:
     // Fill without a background image, and its frame colour.
@@ -64,5 +80,10 @@ private:
 // The text after one wheel turn: forward adds the step up to the maximum,
 // backward subtracts it down to the minimum. Text that is no number counts as 0.
 QString WheelStepText(const QString &text, bool forward, int step, int min, int max);
+
+// Starts the single-shot `timer` on a text change of `edit` while the timer is
+// idle and `when` (when given) holds: a step that has work only after a change
+// waits otherwise. The connection goes with the timer.
+void ArmOnTextChange(QTimer &timer, QLineEdit *edit, std::function<bool()> when = {});
 
 } // namespace vela::ui

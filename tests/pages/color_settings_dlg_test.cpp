@@ -70,8 +70,6 @@ TEST(ColourEntry, HexAndDecimalTextsFollowTheEntryRules)
     };
     for (const auto &c : decimal)
         EXPECT_EQ(NormaliseDecimal(QString::fromLatin1(c.text)), QString::fromLatin1(c.fixed)) << c.text;
-    EXPECT_EQ(DecimalValue(QStringLiteral("12a")), 12);
-    EXPECT_EQ(DecimalValue(QString()), 0);
 }
 
 class ColorPage : public ::testing::Test {

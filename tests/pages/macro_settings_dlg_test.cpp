@@ -274,13 +274,6 @@ TEST_F(MacroPage, EventRowsNameMouseEventsByCodeAndKeysByKeyName)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MouseEventName(c.code, c.up), c.name) << c.code << "/" << int(c.up);
-
-    const struct {
-        const char *text;
-        int32_t delay;
-    } delays[] = {{"0", 0}, {"120", 120}, {"007", 7}, {"12ab", 12}, {"x", 0}, {"99999999999", 2147483647}};
-    for (const auto &d : delays)
-        EXPECT_EQ(DelayFromText(d.text), d.delay) << d.text;
 }
 
 TEST_F(MacroPage, MouseEventsGoAfterTheSelectedEventOrToTheTop)

@@ -1,5 +1,6 @@
 // The two edit boxes: the hexadecimal filter, wheel stepping and the
-// text-change report, with real key and wheel input.
+// text-change report, with real key and wheel input; the leading-number
+// readers the pages share.
 #include "tests/ui/ui_fixture.h"
 #include "ui/nex_edit.h"
 
@@ -71,6 +72,31 @@ TEST_F(EditTest, WheelStepsWithinTheRangeOnceEnabled)
     EXPECT_EQ(edit->text(), QStringLiteral("20"));
     ASSERT_FALSE(parent->got.empty());
     EXPECT_EQ(parent->got.back(), Notification(1017, EDIT_TEXT_CHANGED));
+}
+
+TEST(LeadingNumbers, ReadTheStartOfTheTextAndSaturate)
+{
+    // The decimal fields of the colour page and the macro delay editor.
+    const struct {
+        const char *text;
+        int digits;
+    } digits[] = {
+        {"0", 0},  {"120", 120}, {"007", 7},  {"12ab", 12},    {"12a", 12}, {"", 0},
+        {"x", 0},  {"99999999999", 2147483647}, {" 12", 0}, {"+5", 0},
+    };
+    for (const auto &c : digits)
+        EXPECT_EQ(LeadingDigits(QString::fromLatin1(c.text)), c.digits) << c.text;
+
+    // The DPI edits and the updater's version.
+    const struct {
+        const char *text;
+        int value;
+    } decimal[] = {
+        {"1600", 1600}, {" \t-12x", -12}, {"+7", 7},   {"1.12", 1},   {"x1", 0},
+        {"- 1", 0},     {"", 0},           {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto &c : decimal)
+        EXPECT_EQ(LeadingDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST(WheelStepText, ReadsLeadingDigitsAndNeverOverflows)
