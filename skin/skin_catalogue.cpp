@@ -431,14 +431,7 @@ void defaultSkinFailureHandler(const QString &text, const QString &caption)
 
 QString skinFolder()
 {
-    const QString beside = programFolder() + QStringLiteral("/Vela_Pro_Skins/");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    const QString installed =
-        programFolder() + QStringLiteral("/../share/vela-pro-software/Vela_Pro_Skins/");
-    if (QFileInfo(installed).isDir())
-        return QDir::cleanPath(installed) + u'/';
-    return beside;
+    return BesideOrInstalled(QStringLiteral("Vela_Pro_Skins"), QStringLiteral("../share/vela-pro-software"));
 }
 
 // One catalogue file. Its descriptor stays open from load() on; its pixels
