@@ -47,7 +47,10 @@ run: build
 	tools/run/run-with-virtual-mouse.sh $(BUILD)/bin
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`; DESTDIR comes from the environment too.
-install: build
+# It installs what `make build` built and builds nothing itself, so
+# `sudo make install` leaves no root-owned files in the build tree.
+install:
+	@test -f $(BUILD)/build.ninja || { echo "Nothing built yet: run make build first." >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # build/vela-pro-software_<version>_<arch>.deb, for prefix /usr.

@@ -170,7 +170,7 @@ void RunUpdate(Link &link, Clock &clock, const std::optional<Job> &job, const Pr
         }
         last = uint32_t(4 + 100 * k / n);
         progress(kStepDone, last);
-        clock.sleepMs(70);
+        clock.sleepMs(kChunkPauseMs);
     }
 
     clock.sleepMs(200);

@@ -23,6 +23,8 @@ constexpr size_t kShortReportSize = wire::kCommandReportSize;
 constexpr uint16_t kNormalProductId = wire::kProductNormal;
 constexpr uint16_t kBootloaderProductId = wire::kProductBootloader;
 // Step 7 waits at most this long for the mouse to come back in normal mode.
+// The pause after each firmware chunk is written.
+constexpr uint32_t kChunkPauseMs = 70;
 constexpr uint64_t kRestartTimeoutMs = 60000;
 constexpr uint32_t kRestartPollMs = 500;
 

@@ -62,6 +62,20 @@ TEST_F(UpdaterWindowTest, ChooseThenUpdateShowsTheNewVersionAndTheProfilesBack)
     EXPECT_FALSE(window.updateButton()->isEnabled()) << "nothing left to do with this image";
 }
 
+// What was checked when chosen is what is sent: the file emptied afterwards
+// changes nothing.
+TEST_F(UpdaterWindowTest, TheImageCheckedWhenChosenIsTheImageSent)
+{
+    VELA_TRY_COMPARE(window.mouseText(), QString("1.05"));
+    dialogs.answer(image);
+    click(window.chooseButton());
+    ASSERT_TRUE(window.updateButton()->isEnabled());
+    vela::test::writeFile(image, {});
+    click(window.updateButton());
+    VELA_TRY_VERIFY(!window.updating() && window.closeButton()->isEnabled());
+    EXPECT_EQ(window.mouseText(), "1.12") << window.statusText().toStdString();
+}
+
 TEST_F(UpdaterWindowTest, ABadImageIsRefusedWhenChosen)
 {
     vela::test::writeFile(dir.file("empty.bin"), {});

@@ -237,8 +237,9 @@ int Firmware(const Args &args)
         return Usage(QStringLiteral("firmware update needs the firmware image file."), "firmware");
     const QString imagePath = local(*imageArg);
 
-    // A bad image is refused before any question; the update checks it again.
-    if (const fwupdate::FirmwareImage image = fwupdate::ReadFirmwareImage(imagePath); !image.ok())
+    // A bad image is refused before any question; what is checked is what is sent.
+    const fwupdate::FirmwareImage image = fwupdate::ReadFirmwareImage(imagePath);
+    if (!image.ok())
         return Fail(kBadUsage, image.error);
     if (!yes) {
         if (!isatty(STDIN_FILENO))
@@ -264,7 +265,7 @@ int Firmware(const Args &args)
     QString lastText;
     int lastTens = -1;
     const fwupdate::UpdateOutcome outcome = fwupdate::UpdateFirmwareKeepingProfiles(
-        {hid::defaultBackend(), systemClock(), DefaultProfileFolder()}, imagePath,
+        {hid::defaultBackend(), systemClock(), DefaultProfileFolder()}, image,
         [&](int percent, const QString &text) {
             // One line per step; a long step shows every tenth.
             if (text == lastText && percent / 10 == lastTens)

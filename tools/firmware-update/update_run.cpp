@@ -46,6 +46,14 @@ UpdateOutcome UpdateFirmwareKeepingProfiles(const UpdateSetup &setup, const QStr
     const FirmwareImage image = ReadFirmwareImage(imagePath);
     if (!image.ok())
         return ended(UpdateResult::Refused, image.error);
+    return UpdateFirmwareKeepingProfiles(setup, image, progress);
+}
+
+UpdateOutcome UpdateFirmwareKeepingProfiles(const UpdateSetup &setup, const FirmwareImage &image,
+                                            const UpdateProgress &progress)
+{
+    if (!image.ok())
+        return ended(UpdateResult::Refused, image.error);
 
     // The profiles are checked (and a missing one saved) before the mouse is
     // touched, so that whatever happens they can be written back.

@@ -4,6 +4,7 @@
 // service, then the five profiles written back into their slots and the
 // profile that was active made active again.
 #include "platform/clock.h"
+#include "tools/firmware-update/firmware_image.h"
 #include "platform/hid.h"
 
 #include <QString>
@@ -41,6 +42,10 @@ struct UpdateSetup {
 // Runs the whole update on the calling thread, which it blocks for its
 // duration (seconds on a real mouse).
 UpdateOutcome UpdateFirmwareKeepingProfiles(const UpdateSetup &setup, const QString &imagePath,
+                                            const UpdateProgress &progress);
+// The same with an image the caller has read and checked (image.ok()):
+// what was checked is what is sent, however the file changes meanwhile.
+UpdateOutcome UpdateFirmwareKeepingProfiles(const UpdateSetup &setup, const FirmwareImage &image,
                                             const UpdateProgress &progress);
 
 } // namespace vela::fwupdate

@@ -215,12 +215,14 @@ void UpdaterWindow::chooseImage(const QString &path)
     const QString name = QFileInfo(path).fileName();
     if (!image.ok()) {
         imagePath_.clear();
+        chosen_ = {};
         image_->setText(QStringLiteral("none chosen"));
         update_->setEnabled(false);
         showStatus(image.error, Tone::Bad);
         return;
     }
     imagePath_ = path;
+    chosen_ = image;
     image_->setText(image_->fontMetrics().elidedText(
         QStringLiteral("%1 (%2 bytes)").arg(name).arg(image.bytes.size()), Qt::ElideMiddle, image_->width()));
     image_->setToolTip(path);
@@ -239,9 +241,10 @@ void UpdaterWindow::startUpdate()
     close_->setEnabled(false);
     progress_->setValue(0);
     showStatus(QStringLiteral("Do not unplug the mouse until the update has ended."), Tone::Plain);
-    worker_ = std::thread([this, path = imagePath_] {
+    // The bytes checked when the image was chosen are the bytes sent.
+    worker_ = std::thread([this, image = chosen_] {
         const UpdateOutcome outcome = UpdateFirmwareKeepingProfiles(
-            {*services_.backend, *services_.clock, services_.profileFolder}, path,
+            {*services_.backend, *services_.clock, services_.profileFolder}, image,
             [this](int percent, const QString &text) {
                 vela::PostToThreadOf(this, [this, percent, text] { showProgress(percent, text); });
             });

@@ -71,6 +71,7 @@ private:
 
     UpdaterServices services_;
     QString imagePath_;
+    FirmwareImage chosen_; // read and checked when chosen
     QLabel *mouse_ = nullptr;
     QLabel *image_ = nullptr;
     QLabel *step_ = nullptr;

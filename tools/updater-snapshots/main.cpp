@@ -3,6 +3,7 @@
 // Against an in-process virtual mouse on a clock that never sleeps: the
 // window at start, with an image chosen, half-way through the update, after
 // a successful update and after a failed one. Profiles go to a temporary folder.
+#include "device/firmware_update.h"
 #include "tools/firmware-updater/updater_window.h"
 #include "tools/virtual-mouse/in_process.h"
 
@@ -27,7 +28,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         now_ += ms;
-        if (ms == 70 && ++chunks_ == 40 && hold_) {
+        if (ms == vela::firmware::kChunkPauseMs && ++chunks_ == 40 && hold_) {
             held_ = true;
             changed_.notify_all();
             changed_.wait(lock, [this] { return !hold_; });
