@@ -20,11 +20,10 @@ void BoundEventLibrary::bind()
     std::vector<std::string> folders{folder_};
     if (folder_.empty()) {
         // Beside the program (the build tree, a copied folder), then where an
-        // installation puts it: <prefix>/bin/../<libdir>, which ld.so finds
-        // only once ldconfig has run (not so after `make install`).
-        const QString program = vela::programFolder();
-        folders = {QFile::encodeName(program).toStdString(),
-                   QFile::encodeName(program + QStringLiteral("/../" VELA_INSTALL_LIBDIR)).toStdString()};
+        // installation puts it, which ld.so finds only once ldconfig has run
+        // (not so after `make install`).
+        folders = {QFile::encodeName(vela::programFolder()).toStdString(),
+                   QFile::encodeName(vela::installedFolder(vela::InstalledFolder::Lib)).toStdString()};
     }
     std::string error;
     const vela::SharedLibrary library = vela::SharedLibrary::load(folders, kDeviceLibraryFile, &error);

@@ -45,8 +45,8 @@ QString LinkOrHelpPage(const char *configured, const char *page)
     const QString link = QString::fromUtf8(configured);
     if (!link.isEmpty())
         return link;
-    const QString file = QDir::cleanPath(programFolder() + QStringLiteral("/../share/doc/vela-pro-software/"))
-                       + u'/' + QLatin1String(page) + QStringLiteral(".html");
+    const QString file =
+        installedFolder(InstalledFolder::Doc) + u'/' + QLatin1String(page) + QStringLiteral(".html");
     return QUrl::fromLocalFile(file).toString();
 }
 
@@ -87,7 +87,7 @@ SupportLinks DefaultSupportLinks()
 
 QString UpdaterFolder()
 {
-    return BesideOrInstalled(kUpdaterFolderName, QStringLiteral("../lib/vela-pro-software"));
+    return BesideOrInstalled(kUpdaterFolderName, InstalledFolder::PrivateLib);
 }
 
 int ReadUpdaterVersion(const QString &iniPath)

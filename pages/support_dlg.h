@@ -43,12 +43,12 @@ struct SupportLinks {
 // The addresses the program was configured with (VELA_SUPPORT_URL,
 // VELA_DOWNLOADS_URL, VELA_FAQ_URL at build time); each one left empty is
 // the bundled help page of that name as a local file URL, so it works
-// offline: <program folder>/../share/doc/vela-pro-software/<page>.html.
+// offline: installedFolder(InstalledFolder::Doc)/<page>.html.
 SupportLinks DefaultSupportLinks();
 
 // The updater's folder, with a trailing "/": the program's folder + "/Vela
 // PRO firmware update software/", or, when that folder is missing, the
-// installed one at <program folder>/../lib/vela-pro-software/.
+// installed one in installedFolder(InstalledFolder::PrivateLib).
 QString UpdaterFolder();
 inline const QString kUpdaterIni = QStringLiteral("Config.ini");
 inline const QString kUpdaterProgram = QStringLiteral("Vela PRO firmware updater");

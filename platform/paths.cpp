@@ -36,12 +36,32 @@ QString programFolder()
     return slash > 0 ? exe.left(slash) : QStringLiteral("/");
 }
 
-QString BesideOrInstalled(const QString &name, const QString &installedParent)
+QString installedFolder(InstalledFolder which)
+{
+    const char *fromBin = "";
+    switch (which) {
+    case InstalledFolder::Data:
+        fromBin = VELA_FROM_BIN_DATA;
+        break;
+    case InstalledFolder::PrivateLib:
+        fromBin = VELA_FROM_BIN_PRIVATE_LIB;
+        break;
+    case InstalledFolder::Doc:
+        fromBin = VELA_FROM_BIN_DOC;
+        break;
+    case InstalledFolder::Lib:
+        fromBin = VELA_FROM_BIN_LIB;
+        break;
+    }
+    return QDir::cleanPath(programFolder() + u'/' + QLatin1String(fromBin));
+}
+
+QString BesideOrInstalled(const QString &name, InstalledFolder parent)
 {
     const QString beside = programFolder() + u'/' + name + u'/';
     if (QFileInfo(beside).isDir())
         return beside;
-    const QString installed = QDir::cleanPath(programFolder() + u'/' + installedParent + u'/' + name) + u'/';
+    const QString installed = installedFolder(parent) + u'/' + name + u'/';
     return QFileInfo(installed).isDir() ? installed : beside;
 }
 

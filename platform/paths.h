@@ -7,11 +7,18 @@ namespace vela {
 // Folder of the running executable, without a trailing "/".
 QString programFolder();
 
+// The folders of an installation, seen from the program's own folder
+// (<prefix>/bin): Data <prefix>/share/vela-pro-software, PrivateLib
+// <prefix>/lib/vela-pro-software, Doc <prefix>/share/doc/vela-pro-software,
+// Lib the library folder (<prefix>/lib/<multiarch>), as the build's install
+// rules lay them out. A clean path without a trailing "/".
+enum class InstalledFolder { Data, PrivateLib, Doc, Lib };
+QString installedFolder(InstalledFolder which);
+
 // Where an installed folder of the program lives, with a trailing "/": the
 // folder `name` beside the program when it exists, else the installed one at
-// <program folder>/<installedParent>/<name> (installedParent relative, e.g.
-// "../share/vela-pro-software") when that exists, else the one beside.
-QString BesideOrInstalled(const QString &name, const QString &installedParent);
+// installedFolder(parent)/<name> when that exists, else the one beside.
+QString BesideOrInstalled(const QString &name, InstalledFolder parent);
 
 // The per-user roaming settings folder: $XDG_CONFIG_HOME, default ~/.config.
 QString appDataFolder();

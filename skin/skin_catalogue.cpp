@@ -431,7 +431,7 @@ void defaultSkinFailureHandler(const QString &text, const QString &caption)
 
 QString skinFolder()
 {
-    return BesideOrInstalled(QStringLiteral("Vela_Pro_Skins"), QStringLiteral("../share/vela-pro-software"));
+    return BesideOrInstalled(QStringLiteral("Vela_Pro_Skins"), InstalledFolder::Data);
 }
 
 // One catalogue file. Its descriptor stays open from load() on; its pixels

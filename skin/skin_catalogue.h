@@ -119,7 +119,7 @@ void defaultSkinFailureHandler(const QString &text, const QString &caption);
 
 // The skin folder with its trailing "/": programFolder() + "/Vela_Pro_Skins/",
 // or, when that folder is missing, the installed one at
-// programFolder() + "/../share/vela-pro-software/Vela_Pro_Skins/".
+// installedFolder(InstalledFolder::Data) + "/Vela_Pro_Skins/".
 QString skinFolder();
 
 class SkinCatalogue {
