@@ -6,6 +6,7 @@
 #include "platform/handover.h"
 #include "platform/pointer_settings.h"
 #include "profile/onboard_image.h"
+#include "profile/pointer_values.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -14,19 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-vela::PointerValues PointerValuesOf(const ProfileRecord &r)
-{
-    vela::PointerValues v;
-    v.doubleClickSpeed = r.doubleClickSpeed;
-    v.pointerSpeed = r.pointerSpeed;
-    v.scrollByLines = r.scrollByLines;
-    v.scrollByPage = r.scrollByPage;
-    v.scrollLines = r.scrollLines;
-    v.enhancePrecision = r.enhancePrecision;
-    v.accelerationIndex = r.accelerationIndex;
-    return v;
-}
 
 // No mouse at all: what an apply sees when the program has no device.
 class MissingDevice final : public ApplyDevice {

@@ -44,16 +44,6 @@ constexpr int IDC_COLOR_PREVIEW = 1085;
 constexpr int IDC_COLOR_DECO_ZONES = 1103;
 constexpr int IDC_COLOR_DECO_NAMES = 1104;
 
-// `lightingMode` values and bits the page writes and reads.
-constexpr int kLightingSolidColor = 0x0F;  // every zone on, one colour
-constexpr int kLightingColorShift = 0x19;  // the colour cycle (saved)
-constexpr int kLightingShiftBit = 0x10;    // the colour cycle (read)
-constexpr int kLightingSelect = 0x20;      // zones chosen one by one, plus:
-constexpr int kLightingWheelBit = 0x01;    //   zone 0 ("Scroll Wheel") on
-constexpr int kLightingLogoBit = 0x08;     //   zone 3 ("LogoType") on
-// `lightingEffect`: 0x10 with the colour cycle, OR the effect 1-4.
-constexpr int kEffectShiftFlag = 0x10;
-
 // Parsing of the colour fields. Plain functions.
 namespace vela::colour_entry {
 // Red, green and blue as two-digit hexadecimal numbers from the start of the

@@ -121,6 +121,22 @@ QByteArray ToWindows1252(const QString &text, int maxBytes, bool *truncated)
     return out;
 }
 
+int BrightnessPercent(int level)
+{
+    static constexpr int kPercent[] = {0, 25, 50, 75, 100};
+    return level >= 1 && level <= 5 ? kPercent[level - 1] : 100;
+}
+
+std::span<const CMacroEvent> OnboardMacroEvents(const ProfileRecord &r, const ButtonAssignment &a)
+{
+    if (a.buttonIndex >= kButtonCount)
+        return {};
+    const ButtonMacro &m = r.buttonMacros[a.buttonIndex];
+    if (m.macroId != a.param)
+        return {};
+    return std::span<const CMacroEvent>(m.events).first(std::min(m.events.size(), kMaxMacroEvents));
+}
+
 OnboardImage BuildOnboardImage(const ProfileRecord &r)
 {
     OnboardImage image;
@@ -133,23 +149,7 @@ OnboardImage BuildOnboardImage(const ProfileRecord &r)
     b[0x015] = uint8_t(r.pollingCode);
     b[0x016] = uint8_t(r.enabled);
 
-    int percent = 100;
-    switch (r.brightnessLevel) {
-    case 1:
-        percent = 0;
-        break;
-    case 2:
-        percent = 25;
-        break;
-    case 3:
-        percent = 50;
-        break;
-    case 4:
-        percent = 75;
-        break;
-    default:
-        break;
-    }
+    const int percent = BrightnessPercent(r.brightnessLevel);
     const uint8_t effect = uint8_t(r.lightingEffect);
     putColour(b + 0x017, zoneColour(r, 0, percent, true), effect);
     putColour(b + 0x01B, zoneColour(r, 3, percent, true), effect);
@@ -179,12 +179,9 @@ OnboardImage BuildOnboardImage(const ProfileRecord &r)
         uint16_t count = 0;
         uint16_t macroOffset = 0;
         if (a.function == FnMacro) {
-            const std::vector<CMacroEvent> *events = nullptr;
-            if (a.buttonIndex < kButtonCount && r.buttonMacros[a.buttonIndex].macroId == a.param)
-                events = &r.buttonMacros[a.buttonIndex].events;
-            count = events ? uint16_t(std::min(events->size(), kMaxMacroEvents)) : 0;
-            const bool hasRelease =
-                events && std::any_of(events->begin(), events->begin() + count, [](const CMacroEvent &e) { return e.upFlag == 1; });
+            const std::span<const CMacroEvent> events = OnboardMacroEvents(r, a);
+            count = uint16_t(events.size());
+            const bool hasRelease = std::any_of(events.begin(), events.end(), [](const CMacroEvent &e) { return e.upFlag == 1; });
             tv.value = hasRelease ? 0x00 : 0xFE;
             const size_t size = vela::wire::kEventSize * (count + 1);
             if (offset + size > kOnboardImageSize) {
@@ -193,7 +190,7 @@ OnboardImage BuildOnboardImage(const ProfileRecord &r)
                 count = 0;
             } else {
                 for (uint16_t i = 0; i < count; ++i) {
-                    const CMacroEvent &e = (*events)[i];
+                    const CMacroEvent &e = events[i];
                     vela::wire::PutEvent(b + offset + vela::wire::kEventSize * i,
                                          {e.kind, vela::wire::VirtualKeyToHid(e.code), e.upFlag, uint32_t(e.delay)});
                 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <span>
 #include <vector>
 
 constexpr size_t kOnboardImageSize = vela::program::kImageSize;
@@ -29,6 +30,15 @@ struct OnboardImage {
 // code page cannot hold (a surrogate pair is one character), at most
 // maxBytes bytes.
 QByteArray ToWindows1252(const QString &text, int maxBytes, bool *truncated = nullptr);
+
+// The lighting percent the image stores for brightnessLevel 1-5 (0, 25, 50,
+// 75, 100); any other level counts as full. Plain function.
+int BrightnessPercent(int level);
+
+// The events the image carries for a macro assignment: none unless the
+// button's macro copy is the macro the assignment names, and at most
+// kMaxMacroEvents of them. Plain function.
+std::span<const CMacroEvent> OnboardMacroEvents(const ProfileRecord &record, const ButtonAssignment &assignment);
 
 // Every byte of the image, from the record alone.
 OnboardImage BuildOnboardImage(const ProfileRecord &record);

@@ -61,6 +61,16 @@ struct DpiStage {
     bool operator==(const DpiStage &) const = default;
 };
 
+// `lightingMode` values and bits, as the lighting page writes and reads them.
+constexpr int kLightingSolidColor = 0x0F;  // every zone on, one colour
+constexpr int kLightingColorShift = 0x19;  // the colour cycle (saved)
+constexpr int kLightingShiftBit = 0x10;    // the colour cycle (read)
+constexpr int kLightingSelect = 0x20;      // zones chosen one by one, plus:
+constexpr int kLightingWheelBit = 0x01;    //   zone 0 ("Scroll Wheel") on
+constexpr int kLightingLogoBit = 0x08;     //   zone 3 ("LogoType") on
+// `lightingEffect`: 0x10 with the colour cycle, OR the effect 1-4.
+constexpr int kEffectShiftFlag = 0x10;
+
 constexpr int kButtonCount = 9;
 constexpr int kDpiStageCount = 5;
 constexpr int kZoneCount = 4;

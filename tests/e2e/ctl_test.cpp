@@ -139,6 +139,19 @@ TEST_F(Ctl, ShowPrintsAProfileFileForScripts)
         EXPECT_TRUE(text.out.contains(QString::fromUtf8(line))) << line << text.out.toStdString();
 }
 
+// Out-of-range pointer fields: show prints what Apply writes, not the raw value.
+TEST_F(Ctl, ShowPrintsThePointerValuesApplyWrites)
+{
+    ProfileRecord r = sample();
+    r.doubleClickSpeed = 1600; // beyond the slider: Apply keeps it at 200 ms
+    r.scrollLines = 0;         // Apply writes at least one line
+    ASSERT_TRUE(SaveProfile(r, home.file("odd.profile")));
+    const CtlRun text = ctl({"show", home.file("odd.profile")});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    for (const char *line : {"  double-click time: 200 ms\n", "  wheel: 1 lines per notch\n"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(line))) << line << text.out.toStdString();
+}
+
 TEST_F(Ctl, WatchPrintsADpiStageEventUntilInterrupted)
 {
     mouse.ctl({"input", "01", "02", "02"});

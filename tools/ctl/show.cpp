@@ -3,7 +3,10 @@
 
 #include "pages/function_menu.h"
 #include "pages/key_name.h"
+#include "pages/mouse_settings_dlg.h"
+#include "platform/pointer_settings.h"
 #include "profile/onboard_image.h"
+#include "profile/pointer_values.h"
 #include "profile/profile_file.h"
 
 #include <QJsonArray>
@@ -15,9 +18,6 @@
 
 namespace vela::ctl {
 namespace {
-
-// The buttons the program edits and writes into the mouse.
-constexpr int kShownButtons = 7;
 
 // Lighting zones in record order, as the lighting page names the two it edits.
 const struct {
@@ -39,29 +39,27 @@ QString colourText(uint32_t colour)
         .toUpper();
 }
 
+// The rate a polling code stands for: each rate box's code is 1000 Hz
+// divided by its rate.
 int pollingHz(uint16_t code)
 {
-    switch (code) {
-    case 1: return 1000;
-    case 2: return 500;
-    case 4: return 250;
-    case 8: return 125;
-    default: return 0;
-    }
+    for (int c : kRateCodes)
+        if (c == code)
+            return 1000 / c;
+    return 0;
 }
 
 QString lightingModeText(int32_t mode)
 {
-    switch (mode) {
-    case 0x00: return QStringLiteral("none");
-    case 0x0F: return QStringLiteral("solid color");
-    case 0x19: return QStringLiteral("color shift");
-    case 0x20:
-    case 0x21:
-    case 0x28:
-    case 0x29: return QStringLiteral("select");
-    default: return QStringLiteral("other");
-    }
+    if (mode == 0)
+        return QStringLiteral("none");
+    if (mode == kLightingSolidColor)
+        return QStringLiteral("solid color");
+    if (mode == kLightingColorShift)
+        return QStringLiteral("color shift");
+    if ((mode & ~(kLightingWheelBit | kLightingLogoBit)) == kLightingSelect)
+        return QStringLiteral("select");
+    return QStringLiteral("other");
 }
 
 QString effectText(int32_t effect)
@@ -69,16 +67,6 @@ QString effectText(int32_t effect)
     static const char *const names[] = {"none", "solid", "blinking", "pulsating", "breathing"};
     const int e = effect & 0x0F;
     return e < 5 ? QLatin1String(names[e]) : QStringLiteral("other");
-}
-
-// The events the mouse gets for a macro button: none unless its copy is
-// the macro the button names (the on-board image's rule), at most 128.
-int macroEvents(const ProfileRecord &r, const ButtonAssignment &a)
-{
-    if (a.buttonIndex >= kButtonCount)
-        return 0;
-    const ButtonMacro &m = r.buttonMacros[a.buttonIndex];
-    return m.macroId == a.param ? int(std::min(m.events.size(), kMaxMacroEvents)) : 0;
 }
 
 struct ButtonView {
@@ -99,7 +87,7 @@ ButtonView buttonView(const ProfileRecord &r, int b)
                                           : QStringLiteral("key \"%1\"").arg(name.trimmed());
         v.json[QStringLiteral("key")] = QJsonObject{{QStringLiteral("code"), a.param}, {QStringLiteral("name"), name}};
     } else if (a.function == FnMacro) {
-        const int events = macroEvents(r, a);
+        const int events = int(OnboardMacroEvents(r, a).size());
         const QString name = r.macroName(a);
         v.text = QStringLiteral("macro \"%1\", %2 event%3").arg(name).arg(events).arg(events == 1 ? "" : "s");
         v.json[QStringLiteral("macro")] = QJsonObject{
@@ -147,7 +135,7 @@ int Show(const Args &args)
 
     QJsonArray buttons;
     lines << QStringLiteral("buttons:");
-    for (int b = 0; b < kShownButtons; ++b) {
+    for (int b = 0; b < kFunctionButtons; ++b) {
         const ButtonView v = buttonView(r, b);
         buttons.append(v.json);
         lines << QStringLiteral("  button %1: %2").arg(b + 1).arg(v.text);
@@ -165,14 +153,18 @@ int Show(const Args &args)
                                              {QStringLiteral("currentStage"), r.dpiStageCurrent},
                                              {QStringLiteral("stages"), stages}};
 
-    // What Apply gives the desktop (the double-click slider's value is 1600 - ms).
-    const int doubleClickMs = 1600 - r.doubleClickSpeed;
+    // What Apply gives the desktop.
+    const PointerValues pointer = PointerValuesOf(r);
+    const int doubleClickMs = DoubleClickTimeMs(pointer.doubleClickSpeed);
+    const std::optional<uint32_t> wheelLines = WheelScrollLines(pointer);
+    const Acceleration acceleration = AccelerationFor(pointer.enhancePrecision, pointer.accelerationIndex);
     QJsonObject wheel;
     QString wheelText;
-    if (r.scrollByLines) {
-        wheel = {{QStringLiteral("mode"), QStringLiteral("lines")}, {QStringLiteral("lines"), r.scrollLines}};
-        wheelText = QStringLiteral("%1 lines per notch").arg(r.scrollLines);
-    } else if (r.scrollByPage) {
+    if (wheelLines && *wheelLines != kWheelPageScroll) {
+        const int perNotch = int(*wheelLines);
+        wheel = {{QStringLiteral("mode"), QStringLiteral("lines")}, {QStringLiteral("lines"), perNotch}};
+        wheelText = QStringLiteral("%1 lines per notch").arg(perNotch);
+    } else if (wheelLines) {
         wheel = {{QStringLiteral("mode"), QStringLiteral("page")}};
         wheelText = QStringLiteral("one page per notch");
     } else {
@@ -181,18 +173,17 @@ int Show(const Args &args)
     }
     root[QStringLiteral("pointer")] = QJsonObject{{QStringLiteral("doubleClickMs"), doubleClickMs},
                                                  {QStringLiteral("wheel"), wheel},
-                                                 {QStringLiteral("speed"), r.pointerSpeed},
-                                                 {QStringLiteral("acceleration"), r.enhancePrecision != 0}};
+                                                 {QStringLiteral("speed"), pointer.pointerSpeed},
+                                                 {QStringLiteral("acceleration"), acceleration.enabled}};
     lines << QStringLiteral("pointer:") << QStringLiteral("  double-click time: %1 ms").arg(doubleClickMs)
-          << QStringLiteral("  wheel: %1").arg(wheelText) << QStringLiteral("  speed: %1").arg(r.pointerSpeed)
-          << QStringLiteral("  acceleration: %1").arg(r.enhancePrecision ? "on" : "off");
+          << QStringLiteral("  wheel: %1").arg(wheelText) << QStringLiteral("  speed: %1").arg(pointer.pointerSpeed)
+          << QStringLiteral("  acceleration: %1").arg(acceleration.enabled ? "on" : "off");
 
-    static const int kPercent[] = {0, 25, 50, 75, 100};
-    const int percent = r.brightnessLevel >= 1 && r.brightnessLevel <= 5 ? kPercent[r.brightnessLevel - 1] : 100;
+    const int percent = BrightnessPercent(r.brightnessLevel);
     QJsonObject zones;
     lines << QStringLiteral("lighting:")
           << QStringLiteral("  mode: %1 (0x%2)").arg(lightingModeText(r.lightingMode)).arg(r.lightingMode, 2, 16, QLatin1Char('0'))
-          << QStringLiteral("  effect: %1%2").arg(effectText(r.lightingEffect), r.lightingEffect & 0x10 ? ", color shift" : "")
+          << QStringLiteral("  effect: %1%2").arg(effectText(r.lightingEffect), r.lightingEffect & kEffectShiftFlag ? ", color shift" : "")
           << QStringLiteral("  brightness: %1 %").arg(percent);
     for (int z = 0; z < kZoneCount; ++z) {
         const bool on = r.lightingMode & (1 << z);
@@ -205,7 +196,7 @@ int Show(const Args &args)
         {QStringLiteral("mode"), lightingModeText(r.lightingMode)},
         {QStringLiteral("modeCode"), r.lightingMode},
         {QStringLiteral("effect"), effectText(r.lightingEffect)},
-        {QStringLiteral("colorShift"), (r.lightingEffect & 0x10) != 0},
+        {QStringLiteral("colorShift"), (r.lightingEffect & kEffectShiftFlag) != 0},
         {QStringLiteral("brightnessPercent"), percent},
         {QStringLiteral("zones"), zones}};
 

@@ -9,10 +9,11 @@
 #include "ui/nex_slider.h"
 #include "ui/nex_static.h"
 
+#include "tools/snapshot-support/snapshot.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -21,6 +22,7 @@
 #include <functional>
 
 using namespace vela::ui;
+using namespace vela::snapshots;
 
 namespace {
 
@@ -164,14 +166,7 @@ QImage EditBackground(QSize size)
 
 // ---- driving looks with pointer events --------------------------------------
 
-void Send(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void Hover(QWidget *w) { Send(w, QEvent::MouseMove, w->rect().center()); }
+// Held down: the pressed look stays.
 void Press(QWidget *w)
 {
     Hover(w);
@@ -479,22 +474,11 @@ bool Menus(const QString &dir)
     const QPoint at = combo->mapToGlobal(QPoint(0, combo->height()));
     menu->ShowMenu(AnchorTopLeft, at.x(), at.y());
     // Hover "Scroll": its submenu opens beside it.
-    const QPoint scroll = menu->items()[5].rect.center();
-    Send(menu, QEvent::MouseMove, scroll);
-    CNexMenu *sub = menu->GetSubMenu(6);
-    QApplication::processEvents();
-
-    // Compose the sheet and the two menu windows as the screen would show them.
-    QImage shot = sheet.grab().toImage();
-    QPainter p(&shot);
-    const QPoint origin = sheet.mapToGlobal(QPoint(0, 0));
-    p.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
-    if (sub->isVisible())
-        p.drawPixmap(sub->geometry().topLeft() - origin, sub->grab());
-    p.end();
+    HoverItem(menu, 6);
+    const QImage shot = GrabWithMenus(sheet);
     menu->HideMenu();
     const QString path = dir + QStringLiteral("/menu.png");
-    if (!sub->isVisible() && !shot.save(path, "PNG")) {
+    if (!shot.save(path, "PNG")) {
         std::fprintf(stderr, "vela-gallery: cannot write %s\n", qPrintable(path));
         return false;
     }

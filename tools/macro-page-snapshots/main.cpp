@@ -15,12 +15,8 @@
 
 #include "tools/snapshot-support/snapshot.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
-#include <cstdio>
-
 using namespace vela::ui;
+using namespace vela::snapshots;
 
 namespace {
 
@@ -46,18 +42,11 @@ MacroSnapshot Combo()
     return {m.id, m.name, m.viewRect, m.events};
 }
 
-void MoveTo(QWidget *w, QPoint at)
-{
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    vela::snapshots::Session shots(argc, argv);
+    Session shots(argc, argv);
     if (!shots.ready())
         return shots.exitCode();
 
@@ -87,9 +76,8 @@ int main(int argc, char **argv)
     CNexMenu *menu = events->contextMenu();
     const QPoint at = events->mapToGlobal(QPoint(60, 60));
     menu->ShowMenu(AnchorTopLeft, at.x(), at.y());
-    MoveTo(menu, menu->items()[2].rect.center());
-    CNexMenu *mouse = menu->GetSubMenu(MENU_INSERT_MOUSE);
-    MoveTo(mouse, mouse->items()[4].rect.center());
+    HoverItem(menu, MENU_INSERT_MOUSE);
+    HoverItem(menu->GetSubMenu(MENU_INSERT_MOUSE), MENU_BACK_BUTTON);
     shots.save(main, QStringLiteral("macro_context_menu"));
     menu->HideMenu();
 
@@ -104,7 +92,5 @@ int main(int argc, char **argv)
     shots.save(main, QStringLiteral("macro_recording"));
     page->OnStopRecord();
 
-    main.hide();
-    main.DestroyWindow();
     return shots.finish();
 }

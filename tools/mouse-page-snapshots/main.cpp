@@ -15,51 +15,19 @@
 #include "tools/snapshot-support/snapshot.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 using namespace vela::ui;
+using namespace vela::snapshots;
 
 namespace {
 
 constexpr int VK_UP = 38;
 
-void Send(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void Key(QWidget *w, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-void Click(QWidget *w)
-{
-    const QPoint at = w->rect().center();
-    Send(w, QEvent::MouseMove, at);
-    Send(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    Send(w, QEvent::MouseButtonRelease, at, Qt::LeftButton);
-}
-
-// Hovers the item with this id in an open menu (opening its submenu).
-void HoverItem(CNexMenu *menu, int id)
-{
-    for (const MenuItem &item : menu->items())
-        if (item.id == id)
-            Send(menu, QEvent::MouseMove, item.rect.center());
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    vela::snapshots::Session shots(argc, argv);
+    Session shots(argc, argv);
     if (!shots.ready())
         return shots.exitCode();
 
@@ -113,11 +81,9 @@ int main(int argc, char **argv)
     CFunctionButton *button2 = page->functionButton(1);
     button2->setFocus(Qt::BacktabFocusReason);
     for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Right})
-        Key(button2, key);
+        KeyClick(button2, key);
     shots.save(main, QStringLiteral("mouse_keyboard_menu"));
     button2->menu()->HideMenu();
 
-    main.hide();
-    main.DestroyWindow();
     return shots.finish();
 }

@@ -46,7 +46,5 @@ int main(int argc, char **argv)
     shots.save(*steps->menu(), QStringLiteral("sensor_steps_menu"));
     steps->menu()->HideMenu();
 
-    main.hide();
-    main.DestroyWindow();
     return shots.finish();
 }

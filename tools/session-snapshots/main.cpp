@@ -35,7 +35,5 @@ int main(int argc, char **argv)
 
     shots.save(ProgramIcon().pixmap(256).toImage(), QStringLiteral("icon_256"));
     shots.save(ProgramIcon().pixmap(22).toImage(), QStringLiteral("icon_22"));
-    main.hide();
-    main.DestroyWindow();
     return shots.finish();
 }

@@ -28,8 +28,6 @@ int main(int argc, char **argv)
             main.OnTab(i);
             shots.save(main, QStringLiteral("main_%1_%2").arg(i).arg(QLatin1String(tabs[i])));
         }
-        main.hide();
-        main.DestroyWindow();
     }
     {
         CRenameDlg rename(2, nullptr);

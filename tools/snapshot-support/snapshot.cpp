@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -68,6 +70,41 @@ QImage GrabWithMenus(QWidget &window)
     for (const auto &[depth, menu] : menus)
         p.drawPixmap(menu->geometry().topLeft() - origin, menu->grab());
     return shot;
+}
+
+void Send(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void Hover(QWidget *w)
+{
+    Send(w, QEvent::MouseMove, w->rect().center());
+}
+
+void Click(QWidget *w)
+{
+    const QPoint at = w->rect().center();
+    Send(w, QEvent::MouseMove, at);
+    Send(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+}
+
+void HoverItem(ui::CNexMenu *menu, int id)
+{
+    for (const ui::MenuItem &item : menu->items())
+        if (item.id == id)
+            Send(menu, QEvent::MouseMove, item.rect.center());
+}
+
+void KeyClick(QWidget *w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
 } // namespace vela::snapshots
