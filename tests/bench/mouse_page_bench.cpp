@@ -8,33 +8,22 @@
 //   QT_QPA_PLATFORM=offscreen build/tests/skinned/bench_mouse_page
 #include "macro/macro_library.h"
 #include "pages/mouse_settings_dlg.h"
-#include "skin/skin_catalogue.h"
-#include "tests/support/qt_app.h"
-
-#include <QWidget>
-
-#include <benchmark/benchmark.h>
+#include "tests/bench/page_bench.h"
 
 namespace {
 
 void PlainPage(benchmark::State &state)
 {
-    vela::test::EnsureApp();
-    vela::LoadSkins();
-    QWidget host;
-    for (auto _ : state)
-        delete new CProfilePageDlg(vela::skin::WindowId::MouseSettings, &host);
+    vela::bench::BuildPages(state, [](QWidget *host) {
+        return new CProfilePageDlg(vela::skin::WindowId::MouseSettings, host);
+    });
 }
 BENCHMARK(PlainPage)->Unit(benchmark::kMillisecond);
 
 void MousePage(benchmark::State &state)
 {
-    vela::test::EnsureApp();
-    vela::LoadSkins();
     MacroLibrary library;
-    QWidget host;
-    for (auto _ : state)
-        delete new CMouseSettingsDlg(library, &host);
+    vela::bench::BuildPages(state, [&](QWidget *host) { return new CMouseSettingsDlg(library, host); });
 }
 BENCHMARK(MousePage)->Unit(benchmark::kMillisecond);
 

@@ -4,32 +4,20 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/tests/skinned/bench_sensor_page
 #include "pages/sensor_dlg.h"
-#include "skin/skin_catalogue.h"
-#include "tests/support/qt_app.h"
-
-#include <QWidget>
-
-#include <benchmark/benchmark.h>
+#include "tests/bench/page_bench.h"
 
 namespace {
 
 void PlainPage(benchmark::State &state)
 {
-    vela::test::EnsureApp();
-    vela::LoadSkins();
-    QWidget host;
-    for (auto _ : state)
-        delete new CProfilePageDlg(vela::skin::WindowId::Sensor, &host);
+    vela::bench::BuildPages(state,
+                            [](QWidget *host) { return new CProfilePageDlg(vela::skin::WindowId::Sensor, host); });
 }
 BENCHMARK(PlainPage)->Unit(benchmark::kMillisecond);
 
 void SensorPage(benchmark::State &state)
 {
-    vela::test::EnsureApp();
-    vela::LoadSkins();
-    QWidget host;
-    for (auto _ : state)
-        delete new CSensorDlg(&host, nullptr);
+    vela::bench::BuildPages(state, [](QWidget *host) { return new CSensorDlg(host, nullptr); });
 }
 BENCHMARK(SensorPage)->Unit(benchmark::kMillisecond);
 
