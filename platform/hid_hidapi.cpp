@@ -2,13 +2,13 @@
 // local: the shared device library re-exports functions under hidapi's own
 // names, and binding to them here would call ourselves.
 #include "platform/hid.h"
+#include "platform/library_loader.h"
 
 #include <hidapi/hidapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/eventfd.h>
@@ -37,11 +37,11 @@ const HidapiFunctions *hidapi()
     static HidapiFunctions functions;
     static std::once_flag once;
     std::call_once(once, [] {
-        void *lib = dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
+        const SharedLibrary lib = SharedLibrary::load({}, "libhidapi-hidraw.so.0");
+        if (!lib.loaded())
             return;
-        auto load = [lib](auto &target, const char *name) {
-            target = reinterpret_cast<std::remove_reference_t<decltype(target)>>(dlsym(lib, name));
+        auto load = [&lib](auto &target, const char *name) {
+            target = reinterpret_cast<std::remove_reference_t<decltype(target)>>(lib.symbol(name));
             return target != nullptr;
         };
         bool ok = load(functions.init, "hid_init") && load(functions.enumerate, "hid_enumerate")
