@@ -198,11 +198,23 @@ void Send(QWidget *to, const PxPickerNotify &n)
         target->OnPickerNotify(n);
 }
 
-QImage NewImage(QSize size)
+// The windows' own image, one pixel per device pixel of the screen they are
+// on; painters on it work in window coordinates.
+QImage NewImage(QSize size, qreal ratio)
 {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QImage image((QSizeF(size) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     return image;
+}
+
+// Where a rectangle of window coordinates lies in an image of that ratio.
+QRect DeviceRect(const QRect &r, qreal ratio)
+{
+    if (ratio == 1.0)
+        return r;
+    const int left = qRound(r.left() * ratio), top = qRound(r.top() * ratio);
+    return QRect(QPoint(left, top), QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
 }
 
 } // namespace
@@ -254,7 +266,7 @@ PxColorSelectorWnd::PxColorSelectorWnd(QWidget *parent, QRect rect, int id) : QW
     colour_ = ColourOfHsv(hsv_);
     setGeometry(rect);
     area_ = FieldArea(size());
-    image_ = NewImage(size());
+    image_ = NewImage(size(), devicePixelRatioF());
 }
 
 void PxColorSelectorWnd::Link(PxColorSliderWnd *slider, PxColorWellWnd *well)
@@ -324,8 +336,9 @@ void PxColorSelectorWnd::Render()
     draw_.Frame(p, 1, 1, width() - 1, height() - 1);
     p.end();
 
-    // The gradient, row by row from the bottom (value 0) to the top.
-    const QRect a = area_.intersected(image_.rect());
+    // The gradient, row by row from the bottom (value 0) to the top, in the
+    // image's own pixels: at a ratio above 1 it is as fine as the screen.
+    const QRect a = DeviceRect(area_, image_.devicePixelRatio()).intersected(image_.rect());
     if (!a.isEmpty()) {
         const uint32_t hueColour = ColourOfHsv({hsv_.hue, kUnitMax, kUnitMax});
         const int rows = a.height();
@@ -347,6 +360,10 @@ void PxColorSelectorWnd::Render()
 
 void PxColorSelectorWnd::paintEvent(QPaintEvent *)
 {
+    if (image_.devicePixelRatio() != devicePixelRatioF()) { // moved to a screen of another density
+        image_ = NewImage(size(), devicePixelRatioF());
+        dirty_ = true;
+    }
     if (dirty_)
         Render();
     QPainter p(this);
@@ -356,7 +373,7 @@ void PxColorSelectorWnd::paintEvent(QPaintEvent *)
 void PxColorSelectorWnd::resizeEvent(QResizeEvent *)
 {
     area_ = FieldArea(size());
-    image_ = NewImage(size());
+    image_ = NewImage(size(), devicePixelRatioF());
     dirty_ = true;
 }
 
@@ -442,7 +459,7 @@ void PxColorSliderWnd::resizeEvent(QResizeEvent *)
     bar_ = SliderBarRect(size());
     gradient_ = SliderGradientRect(size());
     rows_ = HueRows(gradient_.height());
-    image_ = NewImage(size());
+    image_ = NewImage(size(), devicePixelRatioF());
     dirty_ = true;
 }
 
@@ -481,10 +498,15 @@ void PxColorSliderWnd::Render()
     QPainter p(&image_);
     p.fillRect(image_.rect(), QColor(18, 19, 21));
     draw_.Frame(p, bar_);
-    const QRect g = gradient_.intersected(image_.rect());
+    const qreal ratio = image_.devicePixelRatio();
+    const QRect device = DeviceRect(gradient_, ratio);
+    const QRect g = device.intersected(image_.rect());
+    // At a ratio above 1 the hue is graded over the image's own rows.
+    const std::vector<uint32_t> deviceRows = ratio == 1.0 ? std::vector<uint32_t>() : HueRows(device.height());
+    const std::vector<uint32_t> &rows = ratio == 1.0 ? rows_ : deviceRows;
     for (int y = g.top(); y <= g.bottom(); ++y) {
         auto *line = reinterpret_cast<uint32_t *>(image_.scanLine(y));
-        std::fill(line + g.left(), line + g.left() + g.width(), 0xFF000000u | rows_[y - gradient_.top()]);
+        std::fill(line + g.left(), line + g.left() + g.width(), 0xFF000000u | rows[y - device.top()]);
     }
     const int y = SliderMarkerY(gradient_, position_);
     p.setPen(palette().color(QPalette::WindowText));
@@ -500,6 +522,10 @@ void PxColorSliderWnd::Render()
 
 void PxColorSliderWnd::paintEvent(QPaintEvent *)
 {
+    if (image_.devicePixelRatio() != devicePixelRatioF()) {
+        image_ = NewImage(size(), devicePixelRatioF());
+        dirty_ = true;
+    }
     if (dirty_)
         Render();
     QPainter p(this);

@@ -97,6 +97,8 @@ void CSensorDlg::buildStages()
         edit->SetBackground(editBackgrounds_[i][0]);
         edit->SetWheel(kDpiStep, kDpiMin, kDpiMax);
         edit->SetDigitsOnly(true);
+        // A number in a box of its own height reads best centred upright.
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         edit->installEventFilter(this);
         edits_[i] = edit;
 

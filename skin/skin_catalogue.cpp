@@ -1,12 +1,14 @@
 #include "skin/skin_catalogue.h"
 
 #include "platform/paths.h"
+#include "skin/tiled_image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
 #include <QtEndian>
@@ -429,6 +431,12 @@ void defaultSkinFailureHandler(const QString &text, const QString &caption)
         QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+QString denseSkinName(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return QStringLiteral("2x/") + (dot < 0 ? name : name.left(dot)).toString() + QStringLiteral(".vsk");
+}
+
 QString skinFolder()
 {
     return BesideOrInstalled(QStringLiteral("Vela_Pro_Skins"), InstalledFolder::Data);
@@ -464,6 +472,32 @@ struct SkinCatalogue::Entry {
         }
         map.reset();
         return false;
+    }
+};
+
+// The 2x file of a catalogue entry, looked for at its first use at scale 2
+// and kept open from then on. Its tiles are decoded into `canvas` as cuts
+// need them; release() drops the mapping and the pixels.
+struct SkinCatalogue::Dense {
+    bool tried = false;
+    bool broken = false; // not there or damaged: the 1x file serves
+    int fd = -1;
+    std::optional<MappedFile> map;
+    std::optional<TiledImage> tiles;
+    QImage canvas;
+    std::vector<bool> done;
+
+    ~Dense()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void drop()
+    {
+        tiles.reset();
+        map.reset();
+        canvas = QImage();
+        done.clear();
     }
 };
 
@@ -518,6 +552,7 @@ void SkinCatalogue::openFiles()
     QString folder = folder_.isEmpty() ? skinFolder() : folder_;
     if (!folder.endsWith(u'/'))
         folder += u'/';
+    resolvedFolder_ = folder;
     for (int i = 0; i < kSkinFileCount; ++i) {
         const QByteArray path = QFile::encodeName(folder + kFiles[i].name.toString());
         // Without blocking, so a FIFO or device in a file's place is refused
@@ -585,7 +620,51 @@ void SkinCatalogue::release()
     for (int i = 0; i < kSkinFileCount; ++i) {
         entries_[i].map.reset();
         entries_[i].whole = QImage();
+        if (dense_)
+            dense_[i].drop();
     }
+}
+
+int SkinCatalogue::scale()
+{
+    if (scale_ == 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        scale_ = qGuiApp->devicePixelRatio() > 1.0 ? 2 : 1;
+    return scale_ == 0 ? 1 : scale_;
+}
+
+void SkinCatalogue::setScale(int scale)
+{
+    scale_ = scale == 1 || scale == 2 ? scale : 0;
+}
+
+SkinCatalogue::Dense *SkinCatalogue::dense(int index)
+{
+    ensureLoaded();
+    if (!dense_)
+        dense_.reset(new Dense[kSkinFileCount]);
+    Dense &d = dense_[index];
+    if (!d.tried) {
+        d.tried = true;
+        const QByteArray path = QFile::encodeName(resolvedFolder_ + denseSkinName(kFiles[index].name));
+        d.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        d.broken = d.fd < 0;
+    }
+    if (d.broken)
+        return nullptr;
+    if (!d.tiles) {
+        d.map.emplace(d.fd, false);
+        if (d.map->data())
+            d.tiles = TiledImage::open(d.map->data(), d.map->size());
+        // Drawn for another ratio, it would not line up with the doubled rectangles.
+        if (!d.tiles || d.tiles->ratio() != 2) {
+            d.drop();
+            d.broken = true;
+            return nullptr;
+        }
+        d.canvas = d.tiles->newCanvas();
+        scheduleRelease();
+    }
+    return &d;
 }
 
 QImage SkinCatalogue::image(int index)
@@ -624,6 +703,23 @@ bool SkinCatalogue::available(int index)
 QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, int bottom)
 {
     const SkinSource source = skinSource(id, state);
+    if (source.kind != SkinKind::Invalid && scale() == 2) {
+        if (Dense *d = dense(source.file)) {
+            const QRect all(QPoint(0, 0), d->tiles->size());
+            if (source.kind != SkinKind::Cut) {
+                if (d->tiles->decodeInto(d->canvas, d->done, all))
+                    return d->canvas; // implicitly shared, as the 1x whole images are
+            } else {
+                if (right <= left || bottom <= top)
+                    return {};
+                const QRect r(2 * left, 2 * top, 2 * (right - left), 2 * (bottom - top));
+                if (d->tiles->decodeInto(d->canvas, d->done, r))
+                    return d->canvas.copy(r); // keeps ratio 2; outside the image opaque black
+            }
+            d->drop();
+            d->broken = true;
+        }
+    }
     Entry *entry = source.kind == SkinKind::Invalid ? nullptr : ready(source.file);
     if (!entry) {
         fail();
@@ -642,8 +738,11 @@ QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, in
 qsizetype SkinCatalogue::bytesHeld() const
 {
     qsizetype bytes = 0;
-    for (int i = 0; i < kSkinFileCount; ++i)
+    for (int i = 0; i < kSkinFileCount; ++i) {
         bytes += entries_[i].whole.sizeInBytes() + (entries_[i].map ? entries_[i].map->size() : 0);
+        if (dense_)
+            bytes += dense_[i].canvas.sizeInBytes() + (dense_[i].map ? dense_[i].map->size() : 0);
+    }
     return bytes;
 }
 
@@ -696,6 +795,20 @@ QImage LoadImage(const QString &path)
 {
     const MappedFile file(path);
     return file.data() ? DecodeImage(file.bytes()) : QImage();
+}
+
+QImage LoadSkinPicture(const QString &name)
+{
+    const QString folder = skinFolder();
+    if (skinCatalogue().scale() == 2) {
+        const MappedFile file(folder + denseSkinName(name));
+        if (file.data()) {
+            QImage image = DecodeTiledImage(file.bytes());
+            if (!image.isNull() && image.devicePixelRatio() == 2)
+                return image;
+        }
+    }
+    return LoadImage(folder + name);
 }
 
 void OpenLink(const QString &text)

@@ -9,6 +9,12 @@
 //
 // The catalogue holds no pixels while the program idles: controls keep the
 // images cut for them, and a lookup reads the file again.
+//
+// Every file also exists drawn at twice the density, in the folder "2x/"
+// beside it (tiled_image.h). On a screen whose device pixel ratio is above 1
+// the catalogue serves those: a cut of rectangle r is the 2x file's rectangle
+// 2r, marked with device pixel ratio 2, so it paints at r's size in window
+// coordinates. A missing or damaged 2x file falls back to the 1x one.
 #include <QImage>
 #include <QString>
 #include <QStringView>
@@ -99,6 +105,9 @@ inline QString analysisFrameName(int frame)
 {
     return QStringLiteral("TQA2-%1.bmp").arg(frame + 1);
 }
+// The name of the 2x file of a skin file or picture, relative to the skin
+// folder: "2x/" + the name with its extension replaced by ".vsk".
+QString denseSkinName(QStringView name);
 // The program's own icon (window, tray and desktop), a PNG in the skin folder.
 inline constexpr QStringView kProgramIconName = u"vela-pro-software.png";
 
@@ -166,12 +175,22 @@ public:
     // Bytes held now for lookups: decoded images and mapped files.
     qsizetype bytesHeld() const;
 
+    // The density of the images handed out: 2 when the application's
+    // highest screen device pixel ratio is above 1 (settled at the first
+    // lookup that has an application object), else 1. setScale(1 or 2)
+    // fixes it; setScale(0) goes back to following the screens.
+    int scale();
+    void setScale(int scale);
+
     // An empty handler restores the default.
     void setFailureHandler(SkinFailureHandler handler);
 
 private:
     struct Entry;
+    struct Dense;
     void openFiles();
+    // The entry's 2x file ready to be cut, or null (not there, damaged).
+    Dense *dense(int index);
     // Maps or decodes the entry; false when missing or undecodable.
     static bool prepare(Entry &entry);
     // The prepared entry's whole image, cut from the mapping once.
@@ -190,10 +209,13 @@ private:
     std::atomic<bool> loaded_{false};
     std::thread loader_;
     std::unique_ptr<Entry[]> entries_;
+    std::unique_ptr<Dense[]> dense_; // made at the first lookup at scale 2
     // Context of the queued release; gone with the catalogue, so is the call.
     std::unique_ptr<QObject> releaser_;
     bool releaseQueued_ = false;
     SkinFailureHandler failure_;
+    int scale_ = 0; // 0: not settled yet
+    QString resolvedFolder_;
 };
 
 // The process-wide catalogue (created on first use, never destroyed before the
@@ -209,6 +231,10 @@ QImage SkinLookup(int id, int state, int left = 0, int top = 0, int right = 0, i
 // direct path that gives the same pixels as Qt's decoder, only faster.
 // Thread-safe.
 QImage LoadImage(const QString &path);
+// A picture of the skin folder by name (surface pictures, analysis frames,
+// the program icon): its 2x file, marked with ratio 2, when the process-wide
+// catalogue's scale is 2 and that file decodes, else the 1x file. UI thread.
+QImage LoadSkinPicture(const QString &name);
 // The same for a file already in memory. Never reads outside `data`.
 QImage DecodeImage(const QByteArray &data);
 

@@ -201,7 +201,7 @@ void CNexCbnColorButton::mouseReleaseEvent(QMouseEvent *e)
     popup_->move(mapToGlobal(QPoint(0, height())));
     const QImage &size = images_[LookDisabled];
     if (!size.isNull())
-        popup_->resize(size.size());
+        popup_->resize(LogicalSize(size));
     popup_->show();
 }
 

@@ -13,7 +13,7 @@ void CNexImageDialog::SetBackground(const QImage &image)
     if (!background_.isNull()) {
         // The image decides the size, whatever the dialog was built with; the
         // owner may still move or resize it afterwards.
-        resize(background_.size());
+        resize(LogicalSize(background_));
         setAttribute(Qt::WA_NoSystemBackground);
     } else {
         setAttribute(Qt::WA_NoSystemBackground, false);

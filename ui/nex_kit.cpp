@@ -83,6 +83,11 @@ const QImage &ChooseLookImage(const LookImages &images, bool enabled, bool selec
     return none;
 }
 
+QSize LogicalSize(const QImage &image)
+{
+    return image.devicePixelRatio() == 1.0 ? image.size() : image.deviceIndependentSize().toSize();
+}
+
 void DrawStretched(QPainter &p, const QImage &image, QRect target)
 {
     if (image.isNull() || target.isEmpty())

@@ -150,6 +150,12 @@ using LookImages = std::array<QImage, 4>;
 const QImage &ChooseLookImage(const LookImages &images, bool enabled, bool selected, int look);
 
 // Draws an image stretched over a rectangle with smoothing; nothing for null.
+// An image marked with a device pixel ratio (the 2x skins) fills the same
+// rectangle: on a screen of that ratio pixel for pixel.
 void DrawStretched(QPainter &p, const QImage &image, QRect target);
+
+// An image's size in window coordinates: its pixels divided by its device
+// pixel ratio. Geometry that follows an image uses this, never its pixels.
+QSize LogicalSize(const QImage &image);
 
 } // namespace vela::ui

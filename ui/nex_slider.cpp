@@ -93,7 +93,7 @@ void CNexScrollCtrl::SetImages(const std::array<QImage, ImageCount> &images)
 void CNexScrollCtrl::resizeEvent(QResizeEvent *)
 {
     // The geometry follows the client size and the images; the position stays.
-    geometry_ = ComputeScrollGeometry(size(), images_[FirstNormal].size(), images_[SecondNormal].size(),
+    geometry_ = ComputeScrollGeometry(size(), LogicalSize(images_[FirstNormal]), LogicalSize(images_[SecondNormal]),
                                       thumbSize());
     placeThumb();
 }
@@ -241,7 +241,7 @@ QRect CNexSliderCtrl3D::thumbRect(int thumb) const
 {
     if (thumb < 1 || thumb > 5)
         return {};
-    return Slider3DThumbRect(rect(), thumbs_[0].size(), thumbs_[thumb - 1].size(), thumbs_[2].size(),
+    return Slider3DThumbRect(rect(), LogicalSize(thumbs_[0]), LogicalSize(thumbs_[thumb - 1]), LogicalSize(thumbs_[2]),
                              values_[thumb - 1], min_, max_);
 }
 
@@ -249,7 +249,7 @@ void CNexSliderCtrl3D::followPointer(QPoint p)
 {
     if (active_ == 0)
         return;
-    const int v = Slider3DValueFromPointer(p.x(), rect(), thumbs_[active_ - 1].width(), min_, max_, step_);
+    const int v = Slider3DValueFromPointer(p.x(), rect(), LogicalSize(thumbs_[active_ - 1]).width(), min_, max_, step_);
     auto &last = lastReported_[active_ - 1];
     if (last && *last == v)
         return;
@@ -413,7 +413,7 @@ void CNexSliderCtrlVer::paintEvent(QPaintEvent *)
         thumb = &thumbHover_;
     const int th = thumbHeight();
     const int centre = VerThumbCentreY(rect(), th, value_, min_, max_);
-    const QRect thumbRect(0, centre - th / 2, thumb->width(), thumb->height());
+    const QRect thumbRect(QPoint(0, centre - th / 2), LogicalSize(*thumb));
     if (!thumb->isNull())
         p.drawImage(thumbRect.topLeft(), *thumb);
     if (showValue_)

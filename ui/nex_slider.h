@@ -85,7 +85,7 @@ protected:
 private:
     void followPointer(QPoint p);
     void placeThumb();
-    QSize thumbSize() const { return images_[ThumbNormal].size(); }
+    QSize thumbSize() const { return LogicalSize(images_[ThumbNormal]); }
 
     std::array<QImage, ImageCount> images_;
     ScrollGeometry geometry_;
@@ -167,7 +167,7 @@ protected:
 
 private:
     void followPointer(QPoint p);
-    int thumbHeight() const { return thumbNormal_.height(); }
+    int thumbHeight() const { return LogicalSize(thumbNormal_).height(); }
 
     QImage background_, thumbNormal_, thumbHover_, thumbLocked_;
     QImage shown_; // the background as drawn, where colours are picked

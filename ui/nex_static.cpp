@@ -369,12 +369,16 @@ void CPolColorStatic::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const int w = width(), h = height();
-    QImage square(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
+    // One gradient step per device pixel: as fine as the screen shows.
+    const qreal ratio = devicePixelRatioF();
+    const int pw = std::max(1, qRound(w * ratio)), ph = std::max(1, qRound(h * ratio));
+    QImage square(pw, ph, QImage::Format_RGB32);
+    for (int y = 0; y < ph; ++y) {
         auto *line = reinterpret_cast<QRgb *>(square.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = FromColorref(ColourSquarePixel(x, y, w, h, base_)).rgb();
+        for (int x = 0; x < pw; ++x)
+            line[x] = FromColorref(ColourSquarePixel(x, y, pw, ph, base_)).rgb();
     }
+    square.setDevicePixelRatio(ratio);
     p.drawImage(0, 0, square);
     const int x = marker_.x(), y = marker_.y();
     const int mx = x - 4 < 0 ? 0 : (w < x + 5 ? w - 9 : x - 4);
@@ -450,8 +454,13 @@ void CNexProgressCtrl::paintEvent(QPaintEvent *)
     if (target.isEmpty() || fill_.isNull())
         return;
     // The fill is cut, not stretched: its top-left part (vertical: its top rows).
-    const QRect source(0, 0, target.width(), target.height());
-    p.drawImage(target.topLeft(), fill_, source);
+    const qreal ratio = fill_.devicePixelRatio();
+    if (ratio == 1.0) {
+        p.drawImage(target.topLeft(), fill_, QRect(QPoint(0, 0), target.size()));
+        return;
+    }
+    // A 2x fill: the same part, counted in its own pixels.
+    p.drawImage(QRectF(target), fill_, QRectF(0, 0, target.width() * ratio, target.height() * ratio));
 }
 
 } // namespace vela::ui

@@ -295,6 +295,27 @@ void drawDecoration(QPainter &p, const Control &c, const QRect &r, int look)
 
 } // namespace
 
+namespace {
+int gDensity = 1;
+} // namespace
+
+void setDensity(int ratio)
+{
+    gDensity = ratio;
+}
+
+int density()
+{
+    return gDensity;
+}
+
+QImage canvas(QSize size, QImage::Format format)
+{
+    QImage image(size * gDensity, format);
+    image.setDevicePixelRatio(gDensity);
+    return image;
+}
+
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     return QColor(int(a.red() + (b.red() - a.red()) * t + 0.5),

@@ -31,6 +31,14 @@ QColor mix(const QColor &a, const QColor &b, double t);
 // A check mark inside `box`.
 void drawTick(QPainter &p, const QRectF &box, const QColor &colour, double width);
 
+// The density the art is drawn at: 1 for the 1x set, 2 for the 2x set. Every
+// image comes from canvas(), whose painter works in 1x coordinates whatever
+// the density, so the same drawing code serves both sets.
+void setDensity(int ratio);
+int density();
+// An image of `size` 1x pixels at the current density, marked with it.
+QImage canvas(QSize size, QImage::Format format);
+
 QFont font(int pixelSize, bool bold = false);
 void drawText(QPainter &p, const QRect &box, const QString &text, int pixelSize,
               const QColor &colour, int flags = Qt::AlignLeft | Qt::AlignVCenter,

@@ -7,6 +7,7 @@
 //                                           control rectangles marked
 #include "skin/skin_catalogue.h"
 #include "skin/skin_layout.h"
+#include "skin/tiled_image.h"
 #include "tools/skingen/art.h"
 #include "tools/skingen/icon.h"
 #include "tools/skingen/pictures.h"
@@ -85,6 +86,16 @@ bool write(const QString &path, const QImage &image)
     return file.commit();
 }
 
+bool writeDense(const QString &path, const QImage &image)
+{
+    const QByteArray bytes = vela::EncodeTiledImage(image, skingen::density());
+    QSaveFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
 const vela::skin::Window *windowOf(SkinFamily family)
 {
     for (const auto &w : vela::skin::windows())
@@ -151,18 +162,24 @@ int generate(const QString &folder)
         std::fprintf(stderr, "vela-skingen: \"Arial\" resolves to %s; install fonts-liberation2\n",
                      qPrintable(used.family()));
     int failures = 0;
-    for (const vela::SkinFile &file : vela::skinFiles()) {
-        const QString path = folder + u'/' + file.name.toString();
-        if (!write(path, draw(file))) {
-            std::fprintf(stderr, "vela-skingen: cannot write %s\n", qPrintable(path));
-            ++failures;
-        }
+    // The 1x set, then the same art at twice the density into 2x/.
+    QDir().mkpath(folder + QStringLiteral("/2x"));
+    for (int ratio : {1, 2}) {
+        skingen::setDensity(ratio);
+        const auto put = [&](const QString &name, const QImage &image) {
+            const QString path = folder + u'/' + (ratio == 1 ? name : vela::denseSkinName(name));
+            if (!(ratio == 1 ? write(path, image) : writeDense(path, image))) {
+                std::fprintf(stderr, "vela-skingen: cannot write %s\n", qPrintable(path));
+                ++failures;
+            }
+        };
+        for (const vela::SkinFile &file : vela::skinFiles())
+            put(file.name.toString(), draw(file));
+        for (const QString &name : extraFiles())
+            put(name, drawExtra(name));
     }
-    for (const QString &name : extraFiles())
-        if (!write(folder + u'/' + name, drawExtra(name))) {
-            std::fprintf(stderr, "vela-skingen: cannot write %s\n", qPrintable(name));
-            ++failures;
-        }
+    skingen::setDensity(1);
+    // The icon is drawn at 256 pixels, enough for any density.
     if (!write(folder + u'/' + vela::kProgramIconName.toString(), skingen::programIcon())) {
         std::fprintf(stderr, "vela-skingen: cannot write the program icon\n");
         ++failures;
@@ -243,10 +260,17 @@ int snapshots(const QString &skins, const QString &out)
         names << file.name.toString();
     names << extraFiles();
     int failures = 0;
+    QDir().mkpath(out + QStringLiteral("/2x"));
     for (const QString &name : names) {
         const QImage image = vela::LoadImage(skins + u'/' + name);
         if (image.isNull() || !write(out + u'/' + name.section(u'.', 0, 0) + QStringLiteral(".png"), image)) {
             std::fprintf(stderr, "vela-skingen: cannot convert %s\n", qPrintable(name));
+            ++failures;
+        }
+        QFile dense(skins + u'/' + vela::denseSkinName(name));
+        const QImage image2 = dense.open(QIODevice::ReadOnly) ? vela::DecodeTiledImage(dense.readAll()) : QImage();
+        if (image2.isNull() || !write(out + QStringLiteral("/2x/") + name.section(u'.', 0, 0) + QStringLiteral(".png"), image2)) {
+            std::fprintf(stderr, "vela-skingen: cannot convert the 2x file of %s\n", qPrintable(name));
             ++failures;
         }
     }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace skingen {
@@ -85,7 +86,7 @@ void drawWheel(QPainter &p, const QRectF &slot)
 
 QImage lightingMouse()
 {
-    QImage image(270, 369, QImage::Format_ARGB32_Premultiplied);
+    QImage image = canvas({270, 369}, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(17, 18, 21));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,7 +125,7 @@ QImage lightingMouse()
 
 QImage buttonsMouse()
 {
-    QImage image(300, 330, QImage::Format_ARGB32_Premultiplied);
+    QImage image = canvas({300, 330}, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -174,7 +175,7 @@ QImage buttonsMouse()
 
 QImage surfacePicture(int percent)
 {
-    QImage image(140, 85, QImage::Format_RGB32);
+    QImage image = canvas({140, 85}, QImage::Format_RGB32);
     image.fill(QColor(14, 15, 17));
     const QColor low(235, 95, 70), mid(235, 190, 60);
     const QColor tint = percent <= 0 ? QColor(90, 94, 100)
@@ -184,12 +185,14 @@ QImage surfacePicture(int percent)
     // its grain.
     const QRect view(6, 6, 73, 73);
     const int grain = percent <= 0 ? 1 : 1 + percent / 34;
-    for (int y = 0; y < view.height(); ++y)
-        for (int x = 0; x < view.width(); ++x) {
-            const int n = noise(x / grain, y / grain, 7 + percent);
+    // The grain is counted in 1x pixels, so every density shows the same texture.
+    const int d = density();
+    for (int y = 0; y < view.height() * d; ++y)
+        for (int x = 0; x < view.width() * d; ++x) {
+            const int n = noise(x / d / grain, y / d / grain, 7 + percent);
             const double contrast = percent <= 0 ? 0.12 : 0.2 + percent / 160.0;
             const double v = 0.18 + contrast * (n / 255.0);
-            image.setPixel(view.left() + x, view.top() + y, mix(Qt::black, tint, v).rgb());
+            image.setPixel(view.left() * d + x, view.top() * d + y, mix(Qt::black, tint, v).rgb());
         }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -211,7 +214,7 @@ QImage surfacePicture(int percent)
 
 QImage analysisFrame(int frame)
 {
-    QImage image(200, 110, QImage::Format_RGB32);
+    QImage image = canvas({200, 110}, QImage::Format_RGB32);
     image.fill(QColor(16, 17, 20));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -258,7 +261,7 @@ QImage analysisFrame(int frame)
 
 QImage sliderThumb(Thumb kind, int number)
 {
-    QImage image(15, 21, QImage::Format_ARGB32_Premultiplied);
+    QImage image = canvas({15, 21}, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -297,7 +300,7 @@ QImage sliderThumb(Thumb kind, int number)
 
 QImage scrollImage(int state)
 {
-    QImage image(23, 222, QImage::Format_RGB32);
+    QImage image = canvas({23, 222}, QImage::Format_RGB32);
     image.fill(QColor(13, 14, 16));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -338,7 +341,7 @@ QImage scrollImage(int state)
 
 QImage colourSlider()
 {
-    QImage image(40, 149, QImage::Format_ARGB32_Premultiplied);
+    QImage image = canvas({40, 149}, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     QLinearGradient hue(QPointF(0, 4), QPointF(0, 145));
@@ -353,10 +356,12 @@ QImage colourSlider()
 
 QImage colourPalette()
 {
-    QImage image(143, 140, QImage::Format_ARGB32);
+    QImage image = canvas({143, 140}, QImage::Format_ARGB32);
+    // Sampled at each pixel's place in 1x coordinates: the same gradient, finer.
+    const double d = density();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const double s = x / 142.0, v = 1.0 - y / 139.0;
+            const double s = std::min(1.0, x / d / 142.0), v = std::max(0.0, 1.0 - y / d / 139.0);
             const QColor c = QColor::fromRgbF(float(v), float(v * (1 - s)), float(v * (1 - s)));
             image.setPixel(x, y, c.rgb());
         }
@@ -365,7 +370,7 @@ QImage colourPalette()
 
 QImage colourPanel()
 {
-    QImage image(143, 140, QImage::Format_RGB32);
+    QImage image = canvas({143, 140}, QImage::Format_RGB32);
     image.fill(colour::field);
     QPainter p(&image);
     p.setPen(QColor(24, 26, 30));

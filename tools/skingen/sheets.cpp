@@ -291,7 +291,7 @@ void drawControlAt(QPainter &p, const Control &c, const QRect &r, int look)
     }
     // Cut wider or taller than it sits: draw it at its real size and stretch
     // it to the cut, so the window's stretch brings it back undistorted.
-    QImage art(c.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage art = canvas(c.rect.size(), QImage::Format_ARGB32_Premultiplied);
     art.fill(Qt::transparent);
     QPainter ap(&art);
     drawControl(ap, c, QRect(QPoint(0, 0), c.rect.size()), look);
@@ -304,7 +304,7 @@ void drawControlAt(QPainter &p, const Control &c, const QRect &r, int look)
 
 QImage render(const Window &w, int state, bool background)
 {
-    QImage image(w.size, QImage::Format_RGB32);
+    QImage image = canvas(w.size, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
