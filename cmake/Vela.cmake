@@ -30,15 +30,21 @@ function(vela_add_folder_tests)
   endforeach()
 endfunction()
 
-# vela_add_snapshot_step(NAME name COMMAND cmd args... [DEPENDS target ...]):
+# vela_add_snapshot_step(NAME name COMMAND cmd args... [DEPENDS target ...] [ONCE]):
 # one step of `make snapshots`, which renders windows and images to PNG files
-# in ${VELA_SNAPSHOT_DIR}.
+# in ${VELA_SNAPSHOT_DIR}. Each step runs twice, the second time at device
+# pixel ratio 2 (its windows as NAME@2x.png); ONCE runs it at ratio 1 only.
 set(VELA_SNAPSHOT_DIR ${CMAKE_BINARY_DIR}/snapshots)
 function(vela_add_snapshot_step)
-  cmake_parse_arguments(S "" "NAME" "COMMAND;DEPENDS" ${ARGN})
+  cmake_parse_arguments(S "ONCE" "NAME" "COMMAND;DEPENDS" ${ARGN})
+  set(twice)
+  if(NOT S_ONCE)
+    set(twice COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ${S_COMMAND})
+  endif()
   add_custom_target(snapshot_${S_NAME}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VELA_SNAPSHOT_DIR}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${S_COMMAND}
+    ${twice}
     DEPENDS ${S_DEPENDS}
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY VELA_SNAPSHOT_STEPS snapshot_${S_NAME})

@@ -30,6 +30,19 @@ std::array<QImage, 5> SingleSliderThumbs()
     return {thumb, thumb, thumb, thumb, SkinLookup(kThumbLocked, 0)};
 }
 
+QRect ButtonRect(const skin::Control &control)
+{
+    constexpr int kCloseMargin = 2;
+    if (control.kind != skin::Kind::CloseButton || control.cutRect() != control.rect ||
+        skinCatalogue().scale() == 1)
+        return control.rect;
+    for (const skin::Window &w : skin::windows())
+        if (!w.controls.empty() && &control >= w.controls.data() && &control < w.controls.data() + w.controls.size())
+            return control.rect.adjusted(-kCloseMargin, -kCloseMargin, kCloseMargin, kCloseMargin)
+                .intersected(QRect(QPoint(0, 0), w.size));
+    return control.rect;
+}
+
 bool SkinImagePresent(int id)
 {
     const SkinSource source = skinSource(id, 0);

@@ -8,14 +8,30 @@
 
 namespace vela {
 
+// Where a button sits and its images are cut. A close box at the 2x skins
+// takes a margin of the window's art around it: the window's background
+// may hold another look of the box at the same place (the main window's does),
+// and at a fractional scale the edges of the box and of the window round
+// apart, so an exact cut would leave that look's frame showing around it.
+QRect ButtonRect(const skin::Control &control);
+
 // Moves the control to its layout rectangle and gives it the normal, hover
 // and pressed looks cut from the window's sheets.
 template <typename Button>
 void SkinButton(Button &button, const skin::Control &control)
 {
-    button.setGeometry(control.rect);
-    button.SetImages(skin::controlImage(control, 0), skin::controlImage(control, 1),
-                     skin::controlImage(control, 2));
+    const QRect r = ButtonRect(control);
+    button.setGeometry(r);
+    if (r == control.rect) {
+        button.SetImages(skin::controlImage(control, 0), skin::controlImage(control, 1),
+                         skin::controlImage(control, 2));
+        return;
+    }
+    const auto look = [&](int l) {
+        return SkinLookup(control.skinId, skin::sheetForLook(control, l), r.left(), r.top(), r.right() + 1,
+                          r.bottom() + 1);
+    };
+    button.SetImages(look(0), look(1), look(2));
 }
 
 // The layout entry of control `id` of `window`; the program's own tables hold

@@ -239,9 +239,17 @@ void LookRow(Sheet &sheet, int row, const QString &name, QSize size, Make make, 
     }
 }
 
+// NAME.png, or NAME@2x.png at a device pixel ratio above 1.
+QString ShotPath(const QString &dir, QString name)
+{
+    if (qApp->devicePixelRatio() > 1.0)
+        name.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
+    return dir + QLatin1Char('/') + name;
+}
+
 bool Save(QWidget *w, const QString &dir, const char *name)
 {
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+    const QString path = ShotPath(dir, QLatin1String(name));
     if (!w->grab().save(path, "PNG")) {
         std::fprintf(stderr, "vela-gallery: cannot write %s\n", qPrintable(path));
         return false;
@@ -477,7 +485,7 @@ bool Menus(const QString &dir)
     HoverItem(menu, 6);
     const QImage shot = GrabWithMenus(sheet);
     menu->HideMenu();
-    const QString path = dir + QStringLiteral("/menu.png");
+    const QString path = ShotPath(dir, QStringLiteral("menu.png"));
     if (!shot.save(path, "PNG")) {
         std::fprintf(stderr, "vela-gallery: cannot write %s\n", qPrintable(path));
         return false;

@@ -35,7 +35,10 @@ Session::Session(int &argc, char **argv)
 
 bool Session::save(const QImage &image, const QString &name)
 {
-    const QString path = folder_ + u'/' + name + QStringLiteral(".png");
+    // Run at a device pixel ratio above 1 (QT_SCALE_FACTOR=2), the shots go
+    // beside the 1x ones as NAME@2x.png.
+    const QString suffix = qApp->devicePixelRatio() > 1.0 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
+    const QString path = folder_ + u'/' + name + suffix;
     if (image.isNull() || !image.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         failed_ = true;

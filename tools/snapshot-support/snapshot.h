@@ -31,7 +31,8 @@ public:
     // A path inside the temporary folder that stands for the user's files.
     QString homeFile(const QString &name) const { return home_.filePath(name); }
 
-    // Writes NAME.png; a failure is said on stderr and remembered.
+    // Writes NAME.png (NAME@2x.png at a device pixel ratio above 1); a
+    // failure is said on stderr and remembered.
     bool save(const QImage &image, const QString &name);
     // The window as on the screen once pending events have run: shown, with
     // every open skinned menu drawn over it.
