@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 #include "skin/skin_catalogue.h"
+#include "skin/tiled_image.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -232,6 +233,58 @@ TEST_F(SkinFolder, ACutHoldsTheSheetsPixelsOfItsRectangle)
 
     EXPECT_TRUE(skins.lookup(30, 1, 10, 20, 10, 25).isNull()) << "empty rectangle";
     EXPECT_TRUE(skins.lookup(30, 1, 30, 20, 10, 25).isNull()) << "inverted rectangle";
+}
+
+// The 2x set: file i drawn at twice the size, its red channel 100 + i, so a
+// result tells which set and file it came from.
+TEST_F(SkinFolder, AtScale2CutsTheDoubledRectangleOfThe2xFileAndFallsBackTo1x)
+{
+    QDir(dir.path()).mkdir("2x");
+    const auto write2x = [&](int index, const QByteArray &bytes) {
+        QFile f(dir.file(vela::denseSkinName(vela::skinFiles()[index].name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    for (int i = 0; i < vela::kSkinFileCount; ++i) {
+        QImage image(128, 96, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(100 + i, x, y));
+        write2x(i, vela::EncodeTiledImage(image, 2, 32, 16));
+    }
+    const int over = vela::skinFileIndex(vela::SkinFamily::MouseSettings, 1);
+    const int normal = vela::skinFileIndex(vela::SkinFamily::MouseSettings, 0);
+    QFile::remove(dir.file(vela::denseSkinName(vela::skinFiles()[vela::skinFileIndex(u"Vela.png")].name)));
+    write2x(normal, "VSK1 damaged");
+
+    SkinCatalogue skins(dir.path());
+    Failures failures;
+    skins.setFailureHandler(failures.handler());
+    skins.setScale(2);
+    const QImage cut = skins.lookup(30, 1, 10, 20, 30, 25);
+    ASSERT_EQ(cut.size(), QSize(40, 10));
+    EXPECT_EQ(cut.devicePixelRatio(), 2.0);
+    EXPECT_EQ(cut.deviceIndependentSize(), QSizeF(20, 5));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(cut.pixel(x, y), qRgb(100 + over, 20 + x, 40 + y)) << x << "," << y;
+    const QImage whole = skins.lookup(0, 0);
+    EXPECT_EQ(whole.size(), QSize(128, 96));
+    EXPECT_EQ(qRed(whole.pixel(0, 0)), 100 + vela::skinFileIndex(u"Main_Normal.bmp"));
+
+    // A missing or damaged 2x file: the 1x file serves, unmarked.
+    const QImage missing = skins.lookup(129, 0);
+    EXPECT_EQ(fileOf(missing), vela::skinFileIndex(u"Vela.png"));
+    EXPECT_EQ(missing.devicePixelRatio(), 1.0);
+    const QImage damaged = skins.lookup(24, 0, 0, 0, 4, 4);
+    EXPECT_EQ(fileOf(damaged), normal);
+    EXPECT_EQ(damaged.size(), QSize(4, 4));
+    EXPECT_EQ(failures.count, 0);
+
+    // Scale 1 never opens the 2x set.
+    SkinCatalogue plain(dir.path());
+    plain.setScale(1);
+    EXPECT_EQ(fileOf(plain.lookup(30, 1, 10, 20, 30, 25)), over);
 }
 
 TEST_F(SkinFolder, BadIdsAndStatesReportAndGiveNone)
