@@ -90,9 +90,8 @@ void CPopDlg::build()
         time_->SetCentre(true);
         time_->SetText(QString::number(kCountdownStart));
         time_->show();
-        const QString folder = skinFolder();
         for (int frame = 0; frame < 3; ++frame)
-            image_->AddImage(LoadImage(folder + analysisFrameName(frame)));
+            image_->AddImage(LoadSkinPicture(analysisFrameName(frame)));
         image_->SetImageIndex(0);
         image_->show();
         countdown_.setInterval(kCountdownPeriodMs);

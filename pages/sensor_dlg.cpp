@@ -70,9 +70,8 @@ void CSensorDlg::build()
     surface_ = new CNexStatic(this, IDC_SURFACE);
     surface_->setGeometry(surface.rect);
     surface_->SetBackground(skin::controlImage(surface, 0));
-    const QString folder = skinFolder();
     for (int band = 0; band < kSurfaceBands; ++band)
-        surface_->AddImage(LoadImage(folder + surfacePictureName(band)));
+        surface_->AddImage(LoadSkinPicture(surfacePictureName(band)));
     surface_->SetImageIndex(0);
 
     buildHiddenTemplateControls();

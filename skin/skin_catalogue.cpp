@@ -476,16 +476,17 @@ struct SkinCatalogue::Entry {
 };
 
 // The 2x file of a catalogue entry, looked for at its first use at scale 2
-// and kept open from then on. Its tiles are decoded into `canvas` as cuts
-// need them; release() drops the mapping and the pixels.
+// and kept open from then on. Its tiles are decoded as cuts need them and
+// kept in `tiles` for the window's other cuts; release() drops the mapping
+// and the pixels.
 struct SkinCatalogue::Dense {
     bool tried = false;
     bool broken = false; // not there or damaged: the 1x file serves
     int fd = -1;
     std::optional<MappedFile> map;
-    std::optional<TiledImage> tiles;
-    QImage canvas;
-    std::vector<bool> done;
+    std::optional<TiledImage> image;
+    std::vector<QByteArray> tiles;
+    QImage whole;
 
     ~Dense()
     {
@@ -494,10 +495,10 @@ struct SkinCatalogue::Dense {
     }
     void drop()
     {
-        tiles.reset();
+        image.reset();
         map.reset();
-        canvas = QImage();
-        done.clear();
+        tiles.clear();
+        whole = QImage();
     }
 };
 
@@ -651,17 +652,16 @@ SkinCatalogue::Dense *SkinCatalogue::dense(int index)
     }
     if (d.broken)
         return nullptr;
-    if (!d.tiles) {
+    if (!d.image) {
         d.map.emplace(d.fd, false);
         if (d.map->data())
-            d.tiles = TiledImage::open(d.map->data(), d.map->size());
+            d.image = TiledImage::open(d.map->data(), d.map->size());
         // Drawn for another ratio, it would not line up with the doubled rectangles.
-        if (!d.tiles || d.tiles->ratio() != 2) {
+        if (!d.image || d.image->ratio() != 2) {
             d.drop();
             d.broken = true;
             return nullptr;
         }
-        d.canvas = d.tiles->newCanvas();
         scheduleRelease();
     }
     return &d;
@@ -705,16 +705,17 @@ QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, in
     const SkinSource source = skinSource(id, state);
     if (source.kind != SkinKind::Invalid && scale() == 2) {
         if (Dense *d = dense(source.file)) {
-            const QRect all(QPoint(0, 0), d->tiles->size());
             if (source.kind != SkinKind::Cut) {
-                if (d->tiles->decodeInto(d->canvas, d->done, all))
-                    return d->canvas; // implicitly shared, as the 1x whole images are
+                if (d->whole.isNull())
+                    d->whole = d->image->decodeAll();
+                if (!d->whole.isNull())
+                    return d->whole; // implicitly shared, as the 1x whole images are
             } else {
                 if (right <= left || bottom <= top)
                     return {};
-                const QRect r(2 * left, 2 * top, 2 * (right - left), 2 * (bottom - top));
-                if (d->tiles->decodeInto(d->canvas, d->done, r))
-                    return d->canvas.copy(r); // keeps ratio 2; outside the image opaque black
+                const QImage cut = d->image->cut(QRect(2 * left, 2 * top, 2 * (right - left), 2 * (bottom - top)), d->tiles);
+                if (!cut.isNull())
+                    return cut;
             }
             d->drop();
             d->broken = true;
@@ -741,7 +742,11 @@ qsizetype SkinCatalogue::bytesHeld() const
     for (int i = 0; i < kSkinFileCount; ++i) {
         bytes += entries_[i].whole.sizeInBytes() + (entries_[i].map ? entries_[i].map->size() : 0);
         if (dense_)
-            bytes += dense_[i].canvas.sizeInBytes() + (dense_[i].map ? dense_[i].map->size() : 0);
+        {
+            bytes += dense_[i].whole.sizeInBytes() + (dense_[i].map ? dense_[i].map->size() : 0);
+            for (const QByteArray &tile : dense_[i].tiles)
+                bytes += tile.size();
+        }
     }
     return bytes;
 }

@@ -56,61 +56,78 @@ QImage::Format TiledImage::format() const
     return alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
-QImage TiledImage::newCanvas() const
-{
-    QImage canvas(width_, height_, format());
-    canvas.setDevicePixelRatio(ratio_);
-    return canvas;
-}
-
 QRect TiledImage::tileRect(int index) const
 {
     const QRect r((index % columns_) * tileW_, (index / columns_) * tileH_, tileW_, tileH_);
     return r.intersected(QRect(0, 0, width_, height_));
 }
 
-bool TiledImage::decodeInto(QImage &canvas, std::vector<bool> &done, const QRect &area) const
+bool TiledImage::decodeTile(int index, char *out) const
 {
-    if (canvas.size() != size() || canvas.format() != format())
-        return false;
+    const QRect tile = tileRect(index);
+    const quint32 begin = le32(data_ + kHeaderSize + 4 * index);
+    const quint32 end = le32(data_ + kHeaderSize + 4 * (index + 1));
+    const int expected = tile.width() * tile.height() * 4;
+    return LZ4_decompress_safe(reinterpret_cast<const char *>(data_ + begin), out, int(end - begin), expected) ==
+           expected;
+}
+
+QImage TiledImage::cut(const QRect &area, std::vector<QByteArray> &tiles) const
+{
+    if (area.isEmpty())
+        return {};
+    QImage out(area.size(), format());
+    if (out.isNull())
+        return {};
+    out.setDevicePixelRatio(ratio_);
     const QRect r = area.intersected(QRect(0, 0, width_, height_));
+    if (r != area)
+        out.fill(alpha_ ? 0u : 0xFF000000u);
     if (r.isEmpty())
-        return true;
-    if (done.size() != size_t(columns_) * rows_)
-        done.assign(size_t(columns_) * rows_, false);
-    std::vector<char> scratch(size_t(tileW_) * tileH_ * 4);
-    bool ok = true;
+        return out;
+    if (tiles.size() != size_t(columns_) * rows_)
+        tiles.assign(size_t(columns_) * rows_, QByteArray());
     for (int row = r.top() / tileH_; row <= r.bottom() / tileH_; ++row)
         for (int column = r.left() / tileW_; column <= r.right() / tileW_; ++column) {
             const int index = row * columns_ + column;
-            if (done[size_t(index)])
-                continue;
             const QRect tile = tileRect(index);
-            const quint32 begin = le32(data_ + kHeaderSize + 4 * index);
-            const quint32 end = le32(data_ + kHeaderSize + 4 * (index + 1));
-            const int expected = tile.width() * tile.height() * 4;
-            const int got = LZ4_decompress_safe(reinterpret_cast<const char *>(data_ + begin), scratch.data(),
-                                                int(end - begin), expected);
-            if (got != expected) {
-                ok = false;
-                continue;
+            QByteArray &pixels = tiles[size_t(index)];
+            if (pixels.isEmpty()) {
+                pixels.resize(qsizetype(tile.width()) * tile.height() * 4);
+                if (!decodeTile(index, pixels.data())) {
+                    pixels.clear();
+                    return {};
+                }
             }
+            // Tiles hold 0xAARRGGBB words in little-endian order, as QImage
+            // keeps them on the little-endian machines we build for.
+            const QRect part = tile.intersected(r);
             const qsizetype rowBytes = qsizetype(tile.width()) * 4;
-            for (int y = 0; y < tile.height(); ++y)
-                std::memcpy(canvas.scanLine(tile.top() + y) + qsizetype(tile.left()) * 4,
-                            scratch.data() + rowBytes * y, size_t(rowBytes));
-            done[size_t(index)] = true;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(out.scanLine(y - area.top()) + qsizetype(part.left() - area.left()) * 4,
+                            pixels.constData() + rowBytes * (y - tile.top()) + qsizetype(part.left() - tile.left()) * 4,
+                            size_t(part.width()) * 4);
         }
-    return ok;
+    return out;
 }
 
 QImage TiledImage::decodeAll() const
 {
-    QImage canvas = newCanvas();
-    std::vector<bool> done;
-    if (!decodeInto(canvas, done, QRect(0, 0, width_, height_)))
+    QImage image(width_, height_, format());
+    if (image.isNull())
         return {};
-    return canvas;
+    image.setDevicePixelRatio(ratio_);
+    std::vector<char> scratch(size_t(tileW_) * tileH_ * 4);
+    for (int index = 0; index < columns_ * rows_; ++index) {
+        if (!decodeTile(index, scratch.data()))
+            return {};
+        const QRect tile = tileRect(index);
+        const qsizetype rowBytes = qsizetype(tile.width()) * 4;
+        for (int y = 0; y < tile.height(); ++y)
+            std::memcpy(image.scanLine(tile.top() + y) + qsizetype(tile.left()) * 4, scratch.data() + rowBytes * y,
+                        size_t(rowBytes));
+    }
+    return image;
 }
 
 QByteArray EncodeTiledImage(const QImage &source, int ratio, int tileW, int tileH)

@@ -33,23 +33,23 @@ public:
 
     QSize size() const { return {width_, height_}; }
     int ratio() const { return ratio_; }
-    // The format decodeInto expects and decodeAll gives.
+    // The format cut and decodeAll give.
     QImage::Format format() const;
-    // A whole-size canvas for decodeInto (pixels undefined until decoded),
-    // marked with the image's ratio.
-    QImage newCanvas() const;
 
-    // Decodes every tile under `area` (pixels of the image) that `done`
-    // does not mark into `canvas`, and marks it. `canvas` comes from
-    // newCanvas(); `done` is sized and cleared here on first use. False when
-    // a tile is damaged (its pixels are left as they were).
-    bool decodeInto(QImage &canvas, std::vector<bool> &done, const QRect &area) const;
+    // The pixels of `area` (pixels of the image; outside it opaque black,
+    // or transparent with alpha), marked with the image's ratio. Each tile
+    // under it is decoded once into `tiles` (sized here on first use), so
+    // the cuts of one window share their tiles. Null when a tile under it is
+    // damaged or the area is empty.
+    QImage cut(const QRect &area, std::vector<QByteArray> &tiles) const;
     // The whole image, marked with its ratio; null when a tile is damaged.
     QImage decodeAll() const;
 
 private:
     TiledImage() = default;
     QRect tileRect(int index) const;
+    // Tile `index` decoded into `out` (its rows, 4 bytes a pixel); false when damaged.
+    bool decodeTile(int index, char *out) const;
 
     const uchar *data_ = nullptr;
     int width_ = 0, height_ = 0, tileW_ = 0, tileH_ = 0, columns_ = 0, rows_ = 0, ratio_ = 1;

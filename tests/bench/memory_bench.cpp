@@ -3,7 +3,8 @@
 // 1024 x 576 Qt window in the same run, under a private Xvfb and session
 // bus with the virtual mouse attached. The program is measured again after
 // each of its five tabs has been shown once (xdotool clicks), which gives
-// every page its background.
+// every page its background. Then the same at 2x (QT_SCALE_FACTOR=2: the 2x
+// skins), against the empty window at 2x.
 //
 //   bench_memory [RUNS] [PROGRAM]   (default 3 runs of the build's program;
 //                                    prints the medians and their ratios)
@@ -62,36 +63,49 @@ int main(int argc, char **argv)
     vela::bench::Stage stage(bin);
     if (!stage.ready())
         return 1;
-    Samples empty, started, visited;
-    for (int i = 0; i < runs; ++i) {
+    Samples empty, started, visited, empty2, started2, visited2;
+    const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
+    const auto measure = [&](int scale, Samples &e, Samples &s, Samples &v) {
         {
             XProgram p(stage.xvfb.display(), stage.mouse.socketPath(), stage.bus.address());
+            if (scale != 1)
+                p.setEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
             if (p.startAndWait(QStringLiteral(VELA_TESTS_DIR "/bench_empty_window"), {vela::bench::kEmptyTitle},
                                vela::bench::kEmptyTitle) < 0)
-                return 1;
+                return false;
             Settle();
-            empty.add(ResidentKiB(p.pid()));
+            e.add(ResidentKiB(p.pid()));
         }
         XProgram p(stage.xvfb.display(), stage.mouse.socketPath(), stage.bus.address());
-        const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
+        if (scale != 1)
+            p.setEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
         if (p.startAndWait(vela, {}, vela::bench::kProgramTitle) < 0)
-            return 1;
+            return false;
         Settle();
-        started.add(ResidentKiB(p.pid()));
+        s.add(ResidentKiB(p.pid()));
         for (const auto &tab : kTabs) {
             p.xdotool({"search", "--onlyvisible", "--name", "^" + vela::bench::kProgramTitle + "$", "mousemove",
-                       "--window", "%1", QString::number(tab[0]), QString::number(tab[1]), "click", "1"});
+                       "--window", "%1", QString::number(tab[0] * scale), QString::number(tab[1] * scale),
+                       "click", "1"});
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         Settle();
-        visited.add(ResidentKiB(p.pid()));
-    }
-    if (empty.failed() || started.failed() || visited.failed())
+        v.add(ResidentKiB(p.pid()));
+        return true;
+    };
+    for (int i = 0; i < runs; ++i)
+        if (!measure(1, empty, started, visited) || !measure(2, empty2, started2, visited2))
+            return 1;
+    if (empty.failed() || started.failed() || visited.failed() || empty2.failed() || started2.failed() ||
+        visited2.failed())
         return 1;
     std::printf("resident memory, median of %d runs\n", runs);
     Print("empty frameless window", empty, empty);
     Print("vela-pro-software, started", started, empty);
     Print("vela-pro-software, every tab shown", visited, empty);
-    std::printf("goal: 2.0 x the empty window or less, started\n");
+    Print("empty frameless window at 2x", empty2, empty2);
+    Print("vela-pro-software at 2x, started", started2, empty2);
+    Print("vela-pro-software at 2x, every tab", visited2, empty2);
+    std::printf("goal: 2.0 x the empty window or less, started (at 2x: 2.5 x the empty window at 2x)\n");
     return 0;
 }

@@ -10,6 +10,8 @@
 // "Mapped" is seen by polling the X server every millisecond from here, the
 // same way for both programs. Wall time is what the user waits; the CPU time
 // the process spent until then (all its threads) is steadier on a busy machine.
+// The 2x rows run both with QT_SCALE_FACTOR=2 (a 200 % desktop: the program
+// draws the 2x skins) and compare the program with the empty window at 2x.
 #include "tests/bench/x_program.h"
 
 #include <cstdio>
@@ -46,13 +48,16 @@ int main(int argc, char **argv)
     vela::bench::Stage stage(bin);
     if (!stage.ready())
         return 1;
-    const auto run = [&](Figures &f, const QString &program, const QStringList &args, const QString &title) {
+    const auto run = [&](Figures &f, const QString &program, const QStringList &args, const QString &title,
+                         const char *scale = nullptr) {
         XProgram p(stage.xvfb.display(), stage.mouse.socketPath(), stage.bus.address());
+        if (scale)
+            p.setEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
         f.add(p, p.startAndWait(program, args, title));
     };
     const QString emptyWindow = QStringLiteral(VELA_TESTS_DIR "/bench_empty_window");
     const QString vela = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("/vela-pro-software");
-    Figures empty, unplugged, attached;
+    Figures empty, unplugged, attached, empty2, attached2;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so all three see the same machine load.
         run(empty, emptyWindow, {vela::bench::kEmptyTitle}, vela::bench::kEmptyTitle);
@@ -60,11 +65,15 @@ int main(int argc, char **argv)
         run(unplugged, vela, {}, vela::bench::kProgramTitle);
         stage.mouse.ctl({"plug"});
         run(attached, vela, {}, vela::bench::kProgramTitle);
+        run(empty2, emptyWindow, {vela::bench::kEmptyTitle}, vela::bench::kEmptyTitle, "2");
+        run(attached2, vela, {}, vela::bench::kProgramTitle, "2");
     }
     std::printf("median of %d runs, start to window mapped    wall    / empty        CPU   / empty\n", runs);
     Print("empty frameless window", empty, empty);
     Print("vela-pro-software, no mouse", unplugged, empty);
     Print("vela-pro-software, mouse attached", attached, empty);
-    std::printf("goal: 2.0 x the empty window or less\n");
-    return empty.failed || unplugged.failed || attached.failed ? 1 : 0;
+    Print("empty frameless window at 2x", empty2, empty2);
+    Print("vela-pro-software at 2x, mouse", attached2, empty2);
+    std::printf("goal: 2.0 x the empty window or less (at 2x: 2.5 x the empty window at 2x)\n");
+    return empty.failed || unplugged.failed || attached.failed || empty2.failed || attached2.failed ? 1 : 0;
 }

@@ -149,6 +149,10 @@ public:
     XProgram(const XProgram &) = delete;
     XProgram &operator=(const XProgram &) = delete;
 
+    // Sets a variable of the program's environment (QT_SCALE_FACTOR=2 for
+    // the 2x rows), before startAndWait.
+    void setEnv(const QString &name, const QString &value) { env_.insert(name, value); }
+
     // Starts the program and polls the X server every millisecond until a
     // window titled `title` is mapped: milliseconds from start, -1 after 20 s.
     // cpuAtShown() is the process's CPU time at that moment.
@@ -201,7 +205,7 @@ private:
 // and a session bus. ready() is false (and the reason printed) when the
 // display or the mouse did not come up.
 struct Stage {
-    vela::test::XvfbServer xvfb{{"-screen", "0", "1280x800x24"}};
+    vela::test::XvfbServer xvfb{{"-screen", "0", "2560x1600x24"}}; // room for the window at 2x
     vela::test::VirtualMouseProcess mouse;
     SessionBus bus;
 

@@ -43,22 +43,27 @@ TEST(TiledImage, DecodesToThePixelsItWasGivenWithItsRatio)
     }
 }
 
-TEST(TiledImage, ACutDecodesOnlyTheTilesUnderIt)
+TEST(TiledImage, ACutDecodesOnlyTheTilesUnderItOnce)
 {
     const QImage source = Pattern(100, 60, false);
     const QByteArray file = EncodeTiledImage(source, 2, 20, 20);
-    const auto tiles = TiledImage::open(reinterpret_cast<const uchar *>(file.constData()), file.size());
-    ASSERT_TRUE(tiles);
-    QImage canvas = tiles->newCanvas();
-    canvas.fill(Qt::magenta);
-    std::vector<bool> done;
-    ASSERT_TRUE(tiles->decodeInto(canvas, done, QRect(25, 5, 10, 20))); // tiles (1,0) and (1,1)
-    EXPECT_EQ(std::count(done.begin(), done.end(), true), 2);
-    EXPECT_EQ(canvas.copy(20, 0, 20, 40), source.copy(20, 0, 20, 40).convertToFormat(canvas.format()));
-    EXPECT_EQ(canvas.pixel(0, 0), QColor(Qt::magenta).rgb()) << "a tile outside the cut stays untouched";
-    // Beyond the image: only what lies inside counts.
-    EXPECT_TRUE(tiles->decodeInto(canvas, done, QRect(90, 50, 40, 40)));
-    EXPECT_EQ(std::count(done.begin(), done.end(), true), 3);
+    const auto image = TiledImage::open(reinterpret_cast<const uchar *>(file.constData()), file.size());
+    ASSERT_TRUE(image);
+    std::vector<QByteArray> tiles;
+    const auto decoded = [&] { return std::count_if(tiles.begin(), tiles.end(), [](auto &t) { return !t.isEmpty(); }); };
+    const QImage cut = image->cut(QRect(25, 5, 10, 20), tiles); // tiles (1,0) and (1,1)
+    EXPECT_EQ(decoded(), 2);
+    EXPECT_EQ(cut.devicePixelRatio(), 2.0);
+    QImage expected = source.copy(25, 5, 10, 20);
+    expected.setDevicePixelRatio(2);
+    EXPECT_EQ(cut, expected);
+    // A neighbour shares tile (1,1); beyond the image the pixels are opaque black.
+    image->cut(QRect(30, 30, 5, 5), tiles);
+    EXPECT_EQ(decoded(), 2);
+    const QImage edge = image->cut(QRect(95, 55, 10, 10), tiles);
+    EXPECT_EQ(decoded(), 3);
+    EXPECT_EQ(edge.pixel(2, 2), source.pixel(97, 57));
+    EXPECT_EQ(edge.pixel(7, 7), qRgb(0, 0, 0));
 }
 
 // Damaged files give none (or a failed tile), never a read outside the data.
@@ -88,7 +93,11 @@ TEST(TiledImage, RefusesDamagedFiles)
         {"tile data cut short", good.left(good.size() - 5)},
         {"tile data scrambled", with(16 + 4 * 13, QByteArray(8, '\0'))},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_TRUE(DecodeTiledImage(c.file).isNull()) << c.what;
+        const auto image = TiledImage::open(reinterpret_cast<const uchar *>(c.file.constData()), c.file.size());
+        std::vector<QByteArray> tiles;
+        EXPECT_TRUE(!image || image->cut(QRect(0, 0, 50, 40), tiles).isNull()) << c.what;
+    }
     EXPECT_FALSE(DecodeTiledImage(good).isNull());
 }
