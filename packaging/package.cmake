@@ -6,6 +6,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# xz, as Debian's own packages: the skins (mostly flat colour) shrink far
+# more than with CPack's default gzip.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration program and library of the Vela PRO gaming mouse")
 set(CPACK_PACKAGE_DESCRIPTION "Sets the buttons, macros, DPI stages, lighting, polling rate and the five
 on-board profiles of the Vela PRO wired gaming mouse, without root. The
