@@ -741,8 +741,7 @@ qsizetype SkinCatalogue::bytesHeld() const
     qsizetype bytes = 0;
     for (int i = 0; i < kSkinFileCount; ++i) {
         bytes += entries_[i].whole.sizeInBytes() + (entries_[i].map ? entries_[i].map->size() : 0);
-        if (dense_)
-        {
+        if (dense_) {
             bytes += dense_[i].whole.sizeInBytes() + (dense_[i].map ? dense_[i].map->size() : 0);
             for (const QByteArray &tile : dense_[i].tiles)
                 bytes += tile.size();

@@ -1,5 +1,5 @@
 // The main window at the desktop scale QT_SCALE_FACTOR sets (ctest runs this
-// program at 1, 1.25, 1.5 and 2): clicks land on the controls under them, and
+// program at 1, 1.25, 1.5, 1.75 and 2): clicks land on the controls under them, and
 // at ratio 2 the skin art on screen is the 2x skin set pixel for pixel.
 #include "tests/app/shell_fixture.h"
 
@@ -15,7 +15,12 @@
 #include "ui/nex_menu.h"
 #include "ui/nex_slider.h"
 
+#include "ui/nex_edit.h"
+
 #include <QFile>
+
+#include <algorithm>
+#include <cmath>
 #include <QTest>
 
 using namespace vela;
@@ -67,6 +72,41 @@ TEST_F(HiDpi, ClicksLandOnTheControlUnderThem)
     // "Apply" applies (no mouse here: its message says so).
     QTest::mouseClick(win.windowHandle(), Qt::LeftButton, {}, centreOf(WindowId::Main, IDC_APPLY));
     VELA_TRY_COMPARE(dialogs.messages(), QStringList{"KESTRA|Vela Pro mouse not found !"});
+}
+
+// At every scale the close box's edges show the header behind it, not the
+// frame of its hover look that the window's background holds there; and the
+// DPI fields show their numbers centred upright.
+TEST_F(HiDpi, TheCloseBoxShowsNoFrameAndDpiNumbersSitCentred)
+{
+    CVELADlg &win = start();
+    const qreal ratio = win.devicePixelRatioF();
+    const QImage shot = win.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box = skin::findControl(WindowId::Main, IDC_HIDE)->rect;
+    int brightest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const bool edge = x <= box.left() + 1 || x >= box.right() - 1 || y <= box.top() + 1 || y >= box.bottom() - 1;
+            if (!edge)
+                continue;
+            // Every device pixel of this window pixel.
+            for (int dy = 0; dy < int(std::ceil(ratio)); ++dy)
+                for (int dx = 0; dx < int(std::ceil(ratio)); ++dx) {
+                    const QPoint d(int(x * ratio) + dx, int(y * ratio) + dy);
+                    if (shot.rect().contains(d))
+                        brightest = std::max(brightest, qGreen(shot.pixel(d)));
+                }
+        }
+    EXPECT_LE(brightest, 30) << "a frame around the close box (the header behind it is at most 28 there)";
+
+    int fields = 0;
+    for (const ui::CNexEdit *edit : win.page(PageSensor)->findChildren<ui::CNexEdit *>())
+        if (std::ranges::count(CSensorDlg::IDC_DPI_EDIT, edit->controlId())) {
+            ++fields;
+            EXPECT_TRUE(edit->alignment() & Qt::AlignVCenter) << edit->controlId();
+            EXPECT_EQ(edit->geometry(), skin::findControl(WindowId::Sensor, edit->controlId())->rect);
+        }
+    EXPECT_EQ(fields, 5);
 }
 
 // ---- ratio 2: the art is the 2x set ---------------------------------------------

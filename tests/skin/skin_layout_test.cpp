@@ -1,4 +1,5 @@
 #include "skin/skin_layout.h"
+#include "skin/tiled_image.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDir>
@@ -168,6 +169,36 @@ TEST_F(GeneratedSkins, HoldEveryFileAtItsWindowsSize)
         EXPECT_EQ(vela::LoadImage(kSkins + QStringLiteral("/TQA2-%1.bmp").arg(f)).size(), QSize(200, 110));
 }
 
+// The 2x set: every file and picture at twice its 1x size, marked ratio 2.
+TEST_F(GeneratedSkins, HoldEveryFileAt2xBesideIt)
+{
+    QStringList names;
+    for (const vela::SkinFile &f : vela::skinFiles())
+        names << f.name.toString();
+    for (int q = 0; q <= 10; ++q)
+        names << vela::surfacePictureName(q);
+    for (int f = 0; f < 3; ++f)
+        names << vela::analysisFrameName(f);
+    for (const QString &name : names) {
+        QFile file(kSkins + u'/' + vela::denseSkinName(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QImage dense = vela::DecodeTiledImage(file.readAll());
+        EXPECT_EQ(dense.size(), vela::LoadImage(kSkins + u'/' + name).size() * 2) << name.toStdString();
+        EXPECT_EQ(dense.devicePixelRatio(), 2.0) << name.toStdString();
+    }
+}
+
+// The DPI fields are boxes of one height on one line, so their numbers line up.
+TEST(SkinLayout, TheDpiFieldsShareTheirTopAndHeight)
+{
+    const QRect first = vela::skin::findControl(WindowId::Sensor, 1107)->rect;
+    for (int id : {1108, 1109, 1110, 1094}) {
+        const QRect r = vela::skin::findControl(WindowId::Sensor, id)->rect;
+        EXPECT_EQ(r.top(), first.top()) << id;
+        EXPECT_EQ(r.height(), first.height()) << id;
+    }
+}
+
 TEST_F(GeneratedSkins, ShowEachControlDifferentlyInEachLook)
 {
     for (const Window &w : windows())
@@ -215,7 +246,12 @@ TEST(SkinGenerator, DrawsTheSameBytesEveryTime)
     ASSERT_EQ(generator.exitCode(), 0);
     const QStringList files = QDir(kSkins).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 70 + 11 + 3 + 1); // catalogue, surface pictures, analysis frames, icon
-    for (const QString &name : files) {
+    const QStringList dense = QDir(kSkins + QStringLiteral("/2x")).entryList(QDir::Files);
+    ASSERT_EQ(dense.size(), 70 + 11 + 3);
+    QStringList all = files;
+    for (const QString &name : dense)
+        all << QStringLiteral("2x/") + name;
+    for (const QString &name : all) {
         QFile built(kSkins + u'/' + name), again(dir.file(name));
         ASSERT_TRUE(built.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_TRUE(built.readAll() == again.readAll()) << name.toStdString();
