@@ -2,6 +2,7 @@
 // running vela-virtual-mouse.
 #include "app/profile_slots.h"
 #include "macro/macro_files.h"
+#include "profile/auto_rules.h"
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
 #include "tests/support/temp_dir.h"
@@ -280,6 +281,53 @@ TEST_F(Program, ASecondStartBringsTheHiddenWindowBack)
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(waitForWindow(kTitle).isEmpty()) << "the hidden window stayed hidden";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A program named in a rule: a copy of sleep under the rule's name.
+QString GameCopy(const QString &folder, const QString &name)
+{
+    const QString path = folder + '/' + name;
+    QFile::copy(QStringLiteral("/bin/sleep"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(Program, AProgramNamedInARuleSwitchesTheMouseWhileItRuns)
+{
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    mouse.ctl({"activate", "1"});
+    const QString profiles = home.file("config/Kestra/Vela PRO Software");
+    AutoRules rules;
+    rules.programs[3] = QStringList{"vela-e2e-game"};
+    ASSERT_TRUE(SaveAutoRules(rules, AutoRulesPath(profiles)));
+    mouse.ctl({"log", "--clear"});
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    ASSERT_FALSE(window.isEmpty());
+    const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
+    WaitUntil(asked, 8000);
+    ASSERT_TRUE(asked());
+
+    QProcess game;
+    game.start(GameCopy(home.path(), "vela-e2e-game"), {"60"});
+    ASSERT_TRUE(game.waitForStarted(5000));
+    QElapsedTimer since;
+    since.start();
+    WaitUntil([&] { return mouse.ctl({"active"}) == "3"; }, 5000);
+    EXPECT_EQ(mouse.ctl({"active"}), "3") << "not switched within 5 s";
+    std::printf("switched %lld ms after the game started\n", static_cast<long long>(since.elapsed()));
+    // The pages show profile 4: Apply writes the current profile, into slot 4.
+    QThread::msleep(200);
+    clickApply(window);
+    WaitUntil([&] { return mouse.ctl({"slot", "3"}) == FreshSlotHex(profiles, 3); }, 8000);
+    EXPECT_EQ(mouse.ctl({"slot", "3"}), FreshSlotHex(profiles, 3));
+
+    game.kill();
+    game.waitForFinished(3000);
+    WaitUntil([&] { return mouse.ctl({"active"}) == "1"; }, 10000);
+    EXPECT_EQ(mouse.ctl({"active"}), "1") << "not back on the slot it had before";
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

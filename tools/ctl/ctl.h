@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace vela::program {
+class ProgramDevice;
+}
+
 namespace vela::ctl {
 
 using Args = std::vector<std::string>;
@@ -21,6 +25,8 @@ int Fail(int status, const QString &sentence); // "vela-pro-ctl: sentence" on st
 int Usage(const QString &sentence, const char *command);
 
 bool WantsHelp(const Args &args);
+// The mouse, through the HID layer (VELA_VIRTUAL_MOUSE applies).
+program::ProgramDevice &Device();
 // The overview on standard output.
 int Help();
 // Runs the command (or prints its help when asked); an unknown one is a usage error.
@@ -34,5 +40,6 @@ int Show(const Args &args);
 int Apply(const Args &args);
 int Watch(const Args &args);
 int Firmware(const Args &args);
+int Auto(const Args &args);
 
 } // namespace vela::ctl

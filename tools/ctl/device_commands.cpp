@@ -35,11 +35,15 @@ std::optional<int> parseSlot(const std::string &text)
     return std::nullopt;
 }
 
+} // namespace
+
 program::ProgramDevice &Device()
 {
     static program::ProgramDevice device(hid::defaultBackend(), systemClock());
     return device;
 }
+
+namespace {
 
 // Opens the mouse in normal mode; otherwise says why not: a mouse left in its
 // bootloader, one this user may not open, or none.
