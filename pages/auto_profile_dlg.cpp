@@ -1,5 +1,7 @@
 #include "pages/auto_profile_dlg.h"
 
+#include "pages/macro_settings_dlg.h"
+#include "pages/rename_dlg.h"
 #include "platform/dialogs.h"
 #include "profile/auto_rules.h"
 #include "skin/skin_catalogue.h"
@@ -10,6 +12,7 @@
 #include "ui/nex_static.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,9 +29,9 @@ constexpr QSize kSize{404, 300};
 constexpr QRect kTitle{14, 3, 340, 23};
 constexpr QRect kCaption{20, 36, 364, 22};
 constexpr QRect kListRect{20, 62, 364, 150};
-constexpr QRect kAddRect{20, 222, 56, 16};
-constexpr QRect kRemoveRect{84, 222, 56, 16};
-constexpr QRect kProblemRect{150, 219, 234, 44};
+constexpr QRect kAddRect{20, 220, 64, 20};
+constexpr QRect kRemoveRect{92, 220, 64, 20};
+constexpr QRect kProblemRect{20, 244, 364, 18};
 constexpr int kButtonsDrop = kSize.height() - 190; // OK and Cancel sit as in the pop-ups, lower
 // Where the pop-ups' title bar is plain and the body shows only its gradient.
 constexpr int kTitleBarHeight = 27;
@@ -36,6 +39,8 @@ constexpr QPoint kPlainTitle{372, 14};
 constexpr int kPlainColumn = 396;
 constexpr uint32_t kCaptionText = 0xFFD2D2D2;
 constexpr uint32_t kProblemText = 0xFFEBBE3C;
+// The main window's first profile button: its looks carry a caption the kit draws.
+constexpr int kProfileButtonLook = 1007;
 
 QFont DialogFont(int pixels, bool bold)
 {
@@ -49,7 +54,7 @@ QFont DialogFont(int pixels, bool bold)
 CNexButton *CaptionButton(QWidget *parent, int id, const QString &caption, QRect rect)
 {
     auto *button = new CNexButton(parent, id);
-    const skin::Control &look = LayoutControl(WindowId::Main, 1007);
+    const skin::Control &look = LayoutControl(WindowId::Main, kProfileButtonLook);
     button->setGeometry(rect);
     button->SetImages(skin::controlImage(look, 0), skin::controlImage(look, 1), skin::controlImage(look, 2),
                       skin::controlImage(look, 3));
@@ -83,16 +88,16 @@ CAutoProfileDlg::CAutoProfileDlg(int slot, const QString &profileName, const QSt
 
     list_ = new CNexListBox(this, IDC_AUTO_LIST);
     list_->setGeometry(kListRect);
-    list_->SetBackground(skin::controlImage(LayoutControl(WindowId::MacroSettings, 1001), 0));
+    list_->SetBackground(skin::controlImage(LayoutControl(WindowId::MacroSettings, IDC_MACRO_LIST), 0));
     list_->SetScrollImages(ListScrollImages());
     list_->setAccessibleName(QStringLiteral("Programs"));
     list_->setFocusPolicy(Qt::StrongFocus);
 
     add_ = CaptionButton(this, IDC_AUTO_ADD, QStringLiteral("Add"), kAddRect);
     remove_ = CaptionButton(this, IDC_AUTO_REMOVE, QStringLiteral("Remove"), kRemoveRect);
-    ok_ = PopUpButton(this, 1072, IDC_AUTO_OK, QStringLiteral("OK"), kButtonsDrop);
-    cancel_ = PopUpButton(this, 1073, IDC_AUTO_CANCEL, QStringLiteral("Cancel"), kButtonsDrop);
-    close_ = PopUpButton(this, 1074, IDC_AUTO_CLOSE, QStringLiteral("Close"), 0);
+    ok_ = PopUpButton(this, IDC_RENAME_OK, IDC_AUTO_OK, QStringLiteral("OK"), kButtonsDrop);
+    cancel_ = PopUpButton(this, IDC_RENAME_CANCEL, IDC_AUTO_CANCEL, QStringLiteral("Cancel"), kButtonsDrop);
+    close_ = PopUpButton(this, IDC_RENAME_CLOSE, IDC_AUTO_CLOSE, QStringLiteral("Close"), 0);
 
     menu_ = new CNexMenu(this, IDC_AUTO_ADD_MENU, QRect(0, 0, 200, 20), 200);
 
@@ -172,8 +177,9 @@ void CAutoProfileDlg::OnAdd()
     for (int i = 0; i < menuNames_.size(); ++i)
         menu_->AddItem(i + 1, menuNames_[i]);
     menu_->AddItem(kAutoAddFileItem, QStringLiteral("Executable file..."));
-    const QPoint below = add_->mapToGlobal(QPoint(0, add_->height()));
-    menu_->ShowMenu(AnchorTopLeft, below.x(), below.y());
+    // Upwards, over the list: the dialog's bottom is near.
+    const QPoint above = add_->mapToGlobal(QPoint(0, 0));
+    menu_->ShowMenu(AnchorBottomLeft, above.x(), above.y());
 }
 
 void CAutoProfileDlg::AddProgram(const QString &nameOrPath)
@@ -197,7 +203,11 @@ void CAutoProfileDlg::AddProgram(const QString &nameOrPath)
         line->SetFontHeight(13);
         line->SetTextColor(kProblemText);
     }
-    line->SetText(problem_);
+    QString shown = problem_;
+    for (QChar &c : shown)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    line->SetText(QFontMetrics(KitFont(13)).elidedText(shown, Qt::ElideMiddle, kProblemRect.width() - 4));
     line->setAccessibleName(problem_);
     line->setVisible(!problem_.isEmpty());
     refill(int(programs_.indexOf(name)));

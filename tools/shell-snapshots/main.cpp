@@ -44,7 +44,7 @@ int main(int argc, char **argv)
                                   {QStringLiteral("quake3"), QStringLiteral("Arena.exe"), QStringLiteral("etr")},
                                   [running] { return running; }, nullptr);
         shots.save(automatic, QStringLiteral("automatic"));
-        automatic.AddProgram(QStringLiteral("bad/name"));
+        automatic.AddProgram(QStringLiteral("tab\there"));
         automatic.OnAdd();
         vela::snapshots::HoverItem(automatic.addMenu(), 2);
         shots.save(automatic, QStringLiteral("automatic_add"));
