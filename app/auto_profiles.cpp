@@ -71,8 +71,16 @@ bool AutoProfiles::SetRules(const AutoRules &rules)
     return true;
 }
 
+void AutoProfiles::Stop()
+{
+    stopped_ = true;
+    timer_.stop();
+}
+
 void AutoProfiles::updateTimer()
 {
+    if (stopped_)
+        return;
     // Also while switched, so the last rule removed still brings the slot back.
     const bool wanted = !rules_.empty() || state_.engaged();
     if (wanted && !timer_.isActive())
@@ -107,7 +115,7 @@ void AutoProfiles::UserChose(int slot)
 
 void AutoProfiles::follow(const AutoStep &step)
 {
-    if (step.kind == AutoStep::None)
+    if (step.kind == AutoStep::None || stopped_)
         return;
     if (!services_.session) {
         if (step.kind == AutoStep::Activate)

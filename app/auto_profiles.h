@@ -44,6 +44,9 @@ public:
     // the file could not be written (the rules in use stay as they were).
     bool SetRules(const AutoRules &rules);
 
+    // No more scans or steps (the window is going away).
+    void Stop();
+
     // One scan and its step now (the timer's tick).
     void ScanNow();
     // The mouse told its active slot (start, arrival).
@@ -78,4 +81,5 @@ private:
     QFileSystemWatcher *watcher_ = nullptr;
     std::pair<qint64, qint64> fileStamp_{-1, -1};
     int stepsRunning_ = 0;
+    bool stopped_ = false;
 };

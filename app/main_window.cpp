@@ -277,6 +277,7 @@ void CVELADlg::DestroyWindow()
         return;
     destroyed_ = true;
     tray_->Remove();
+    auto_->Stop();
     if (session_)
         session_->Shutdown();
     // No worker may outlive the window it reads from.

@@ -284,7 +284,10 @@ TEST_F(Ctl, AutoWatchSwitchesWhileTheProgramRunsAndRefusesBesideTheWindow)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELA_VIRTUAL_MOUSE", mouse.socketPath());
     env.insert("XDG_CONFIG_HOME", home.file("config"));
+    // The switch writes the slot's pointer settings: never into this desktop's.
     env.insert("GSETTINGS_BACKEND", "memory");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
     watch.setProcessEnvironment(env);
     watch.start(kCtl, {"auto", "watch"});
     QByteArray out;

@@ -112,6 +112,7 @@ protected:
     {
         step({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
     }
+    QString launchPastTheActiveQuery(vela::test::VirtualMouseProcess &mouse);
     void clickApply(const QString &window)
     {
         QThread::msleep(200); // mapped is not yet painted and taking input
@@ -232,19 +233,27 @@ bool AskedForTheActiveProfile(const QString &log)
     return Answered(log, "a1 03");
 }
 
+// The first program, its window shown and its start-up question for the
+// mouse's active slot answered; empty when either did not happen.
+QString Program::launchPastTheActiveQuery(vela::test::VirtualMouseProcess &mouse)
+{
+    mouse.ctl({"log", "--clear"});
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    if (window.isEmpty() || !WaitUntil([&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); }, 8000))
+        return {};
+    QThread::msleep(100); // the answer reaches the window
+    return window;
+}
+
 TEST_F(Program, ApplyGoesToTheSlotTheMouseHasActiveAtStartAndAfterAReplug)
 {
     vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
     ASSERT_TRUE(mouse.ready());
     mouse.ctl({"activate", "2"});
-    mouse.ctl({"log", "--clear"});
-    launch(first, mouse.socketPath());
-    const QString window = waitForWindow(kTitle);
+    const QString window = launchPastTheActiveQuery(mouse);
     ASSERT_FALSE(window.isEmpty());
     const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
-    WaitUntil(asked, 8000);
-    ASSERT_TRUE(asked()) << mouse.ctl({"log"}).toStdString();
-    QThread::msleep(100); // the answer reaches the window
     clickApply(window);
     const QString profiles = home.file("config/Kestra/Vela PRO Software");
     WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 8000);
@@ -302,13 +311,8 @@ TEST_F(Program, AProgramNamedInARuleSwitchesTheMouseWhileItRuns)
     AutoRules rules;
     rules.programs[3] = QStringList{"vela-e2e-game"};
     ASSERT_TRUE(SaveAutoRules(rules, AutoRulesPath(profiles)));
-    mouse.ctl({"log", "--clear"});
-    launch(first, mouse.socketPath());
-    const QString window = waitForWindow(kTitle);
+    const QString window = launchPastTheActiveQuery(mouse);
     ASSERT_FALSE(window.isEmpty());
-    const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
-    WaitUntil(asked, 8000);
-    ASSERT_TRUE(asked());
 
     QProcess game;
     game.start(GameCopy(home.path(), "vela-e2e-game"), {"60"});
@@ -318,7 +322,9 @@ TEST_F(Program, AProgramNamedInARuleSwitchesTheMouseWhileItRuns)
     WaitUntil([&] { return mouse.ctl({"active"}) == "3"; }, 5000);
     EXPECT_EQ(mouse.ctl({"active"}), "3") << "not switched within 5 s";
     std::printf("switched %lld ms after the game started\n", static_cast<long long>(since.elapsed()));
-    // The pages show profile 4: Apply writes the current profile, into slot 4.
+    // The window follows once the command is answered; then the pages show
+    // profile 4: Apply writes the current profile, into slot 4.
+    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 03"); }, 5000);
     QThread::msleep(200);
     clickApply(window);
     WaitUntil([&] { return mouse.ctl({"slot", "3"}) == FreshSlotHex(profiles, 3); }, 8000);

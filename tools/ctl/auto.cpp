@@ -213,12 +213,8 @@ int WatchRules(const Args &args)
         if (program.acquire(kLockName) == NamedLock::Result::AlreadyHeld)
             return Fail(kBadUsage, QStringLiteral("Vela PRO Software is running and switches the profiles itself."));
     }
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // The wait between scans ends at once with Ctrl+C.
+    sigset_t stopSignals = BlockStopSignals();
 
     RulesFile file;
     ProcessScanner scanner;

@@ -88,6 +88,17 @@ int Usage(const QString &sentence, const char *command)
     return kBadUsage;
 }
 
+sigset_t BlockStopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
+}
+
 bool WantsHelp(const Args &args)
 {
     for (const std::string &a : args)

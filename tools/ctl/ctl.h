@@ -3,6 +3,8 @@
 // its own arguments (without the command word) and returning the exit status.
 #include <QString>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ int Fail(int status, const QString &sentence); // "vela-pro-ctl: sentence" on st
 int Usage(const QString &sentence, const char *command);
 
 bool WantsHelp(const Args &args);
+// Blocks SIGINT, SIGTERM and SIGHUP for this thread and the threads it starts,
+// so a command that runs until interrupted takes them with sigwait; returns them.
+sigset_t BlockStopSignals();
 // The mouse, through the HID layer (VELA_VIRTUAL_MOUSE applies).
 program::ProgramDevice &Device();
 // The overview on standard output.

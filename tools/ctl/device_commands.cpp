@@ -206,12 +206,7 @@ int Watch(const Args &args)
     if (!args.empty())
         return Usage(QStringLiteral("watch takes no arguments."), "watch");
     // Taken with sigwait on this thread; the event thread inherits the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = BlockStopSignals();
 
     library::LibraryDevice device(hid::defaultBackend(), systemClock());
     library::LibraryServices services(device, systemClock(), {});
