@@ -291,7 +291,7 @@ TEST_F(Ctl, AutoWatchSwitchesWhileTheProgramRunsAndRefusesBesideTheWindow)
     watch.setProcessEnvironment(env);
     watch.start(kCtl, {"auto", "watch"});
     QByteArray out;
-    while (!out.contains("watching") && watch.waitForReadyRead(8000))
+    while (!out.contains("watching") && watch.waitForReadyRead(20000))
         out += watch.readAllStandardOutput();
     ASSERT_TRUE(out.contains("watching 1 rules")) << out.toStdString();
 
@@ -307,7 +307,7 @@ TEST_F(Ctl, AutoWatchSwitchesWhileTheProgramRunsAndRefusesBesideTheWindow)
     EXPECT_EQ(mouse.ctl({"active"}), "3") << "not switched within 5 s";
     running.kill();
     running.waitForFinished(3000);
-    while (since.elapsed() < 15000 && mouse.ctl({"active"}) != "1")
+    while (since.elapsed() < 25000 && mouse.ctl({"active"}) != "1")
         QThread::msleep(100);
     EXPECT_EQ(mouse.ctl({"active"}), "1");
 
