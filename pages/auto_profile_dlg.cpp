@@ -117,20 +117,25 @@ void CAutoProfileDlg::drawBackground()
 {
     // Cut from the pop-ups' own art: their title bar, and one plain column of
     // their body stretched across, so the dialog wears the same skin.
+    // At the 2x skins the art and this image are both drawn at ratio 2: the
+    // pop-up's pixels are counted in its own pixels, the drawing in the window's.
     const QImage popUp = WholeSkinImage(skin::window(WindowId::Rename).backgroundSkinId);
-    QImage image(kSize, QImage::Format_RGB32);
+    const int r = popUp.isNull() ? 1 : int(popUp.devicePixelRatio());
+    QImage image(kSize * r, QImage::Format_RGB32);
+    image.setDevicePixelRatio(r);
     image.fill(Qt::black);
     QPainter p(&image);
     if (!popUp.isNull()) {
-        const int bodyHeight = popUp.height() - kTitleBarHeight - 1;
+        const int bodyHeight = popUp.height() / r - kTitleBarHeight - 1;
         p.drawImage(QRect(0, kTitleBarHeight, kSize.width(), kSize.height() - kTitleBarHeight),
-                    popUp.copy(kPlainColumn, kTitleBarHeight, 1, bodyHeight));
-        p.drawImage(QRect(0, 0, kSize.width(), kTitleBarHeight), popUp.copy(kPlainColumn, 0, 1, kTitleBarHeight));
-        const QColor frame = popUp.pixelColor(0, popUp.height() / 2);
+                    popUp.copy(kPlainColumn * r, kTitleBarHeight * r, r, bodyHeight * r));
+        p.drawImage(QRect(0, 0, kSize.width(), kTitleBarHeight),
+                    popUp.copy(kPlainColumn * r, 0, r, kTitleBarHeight * r));
+        const QColor frame = popUp.pixelColor(0, popUp.height() / r / 2 * r);
         p.setPen(frame);
         p.drawRect(QRect(QPoint(0, 0), kSize).adjusted(0, 2, -1, -1));
         p.fillRect(QRect(kTitle.left(), 2, kPlainTitle.x() - kTitle.left(), kTitleBarHeight - 3),
-                   popUp.pixelColor(kPlainTitle));
+                   popUp.pixelColor(kPlainTitle * r));
     }
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(DialogFont(13, true));
