@@ -69,35 +69,6 @@ int serve(const std::string &socketPath, const std::string &statePath, const std
     return 0;
 }
 
-int control(const std::string &socketPath, const std::vector<std::string> &words)
-{
-    hid::LineSocket socket;
-    int error = 0;
-    if (!socket.connectTo(socketPath, &error)) {
-        std::fprintf(stderr, "vela-virtual-mouse: no virtual mouse at %s\n", socketPath.c_str());
-        return 1;
-    }
-    std::string request = "ctl";
-    for (const auto &word : words)
-        request += ' ' + word;
-    if (!socket.writeLine(request)) {
-        std::fprintf(stderr, "vela-virtual-mouse: connection lost\n");
-        return 1;
-    }
-    std::string line;
-    while (socket.readLine(line, 10000, &error)) {
-        if (line == "ok")
-            return 0;
-        if (line.rfind("error ", 0) == 0) {
-            std::fprintf(stderr, "vela-virtual-mouse: %s\n", line.c_str() + 6);
-            return 1;
-        }
-        std::printf("%s\n", line.c_str());
-    }
-    std::fprintf(stderr, "vela-virtual-mouse: no answer (%s)\n", std::strerror(error));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -125,6 +96,6 @@ int main(int argc, char **argv)
     if (verb == "serve")
         return serve(socketPath, statePath, firmware);
     if (verb == "ctl" && !rest.empty())
-        return control(socketPath, rest);
+        return vmouse::runControlClient("vela-virtual-mouse", socketPath, rest);
     return usage();
 }

@@ -3,6 +3,7 @@
 #include "platform/hid_socket.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
@@ -137,6 +138,35 @@ ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &w)
     } else
         return usage("unknown command");
     return r;
+}
+
+int runControlClient(const char *program, const std::string &socketPath, const std::vector<std::string> &words)
+{
+    hid::LineSocket socket;
+    int error = 0;
+    if (!socket.connectTo(socketPath, &error)) {
+        std::fprintf(stderr, "%s: no virtual mouse at %s\n", program, socketPath.c_str());
+        return 1;
+    }
+    std::string request = "ctl";
+    for (const auto &word : words)
+        request += ' ' + word;
+    if (!socket.writeLine(request)) {
+        std::fprintf(stderr, "%s: connection lost\n", program);
+        return 1;
+    }
+    std::string line;
+    while (socket.readLine(line, 10000, &error)) {
+        if (line == "ok")
+            return 0;
+        if (line.rfind("error ", 0) == 0) {
+            std::fprintf(stderr, "%s: %s\n", program, line.c_str() + 6);
+            return 1;
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fprintf(stderr, "%s: no answer (%s)\n", program, std::strerror(error));
+    return 1;
 }
 
 Server::~Server()

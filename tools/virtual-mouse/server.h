@@ -19,6 +19,11 @@ struct ControlResult {
 // words are the command without "ctl", e.g. {"slot", "2"}.
 ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &words);
 
+// "ctl" from the command line: sends words to the mouse serving socketPath,
+// prints its output lines and returns 0, or 1 with the error on stderr
+// prefixed with program.
+int runControlClient(const char *program, const std::string &socketPath, const std::vector<std::string> &words);
+
 class Server {
 public:
     explicit Server(VirtualMouse &mouse) : mouse_(mouse) {}
