@@ -25,10 +25,11 @@ constexpr const char *kFunction = "ffs.vela";
 bool writeText(const std::string &path, const std::string &text)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) || text.empty();
-    ::close(fd);
+    const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (!ok)
+        std::fprintf(stderr, "vela-usb-mouse: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
     return ok;
 }
 
@@ -95,9 +96,13 @@ bool Gadget::applyIdentity(const Presence &presence)
         && writeText(gadgetDir_ + "/bcdDevice", hex4(presence.release));
 }
 
+// Unbinding from the controller is the unplug: the host sees the device go
+// and FunctionFS keeps the descriptors for the next bind. (The controller's
+// soft disconnect is not used: dummy_hcd in 6.1 fails the next enumeration
+// with EPROTO after it.)
 bool Gadget::setConnected(bool connected)
 {
-    return writeText("/sys/class/udc/" + udc_ + "/soft_connect", connected ? "connect" : "disconnect");
+    return writeText(gadgetDir_ + "/UDC", connected ? udc_ : "\n");
 }
 
 bool Gadget::start(const std::string &runDir, std::string &error)
@@ -175,11 +180,13 @@ void Gadget::stop()
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
     }
+    if (presenceThread_.joinable())
+        presenceThread_.join();
     // Unbinding disables the endpoints, which ends a write waiting for the host.
-    if (bound_)
+    if (bound_ && applied_.plugged)
         writeText(gadgetDir_ + "/UDC", "\n");
     bound_ = false;
-    for (std::thread *t : {&controlThread_, &presenceThread_, &inputThread_})
+    for (std::thread *t : {&controlThread_, &inputThread_})
         if (t->joinable())
             t->join();
     for (int *fd : {&bootIn_, &vendorIn_, &ep0_, &wake_})
@@ -398,7 +405,8 @@ void Gadget::inputLoop()
             if (size_t(n) < size)
                 std::memset(report + n, 0, size - size_t(n));
             // Blocks until the host polls; unplug and unbind end it.
-            [[maybe_unused]] const ssize_t sent = ::write(vendorIn_, report, size);
+            if (::write(vendorIn_, report, size) < 0)
+                std::fprintf(stderr, "vela-usb-mouse: input report not sent: %s\n", std::strerror(errno));
         }
         mouse_.close(*connection);
     }
