@@ -7,6 +7,7 @@
 #include "app/event_library.h"
 #include "app/profile_slots.h"
 #include "device/program_device.h"
+#include "device/wire.h"
 #include "pages/messages.h"
 #include "platform/clock.h"
 #include "platform/device_notifications.h"
@@ -153,11 +154,12 @@ TEST_F(KernelProgram, CtlWatchPrintsTheDpiStage)
     watch.setProcessEnvironment(env);
     watch.start(kCtl, {"watch"});
     ASSERT_TRUE(watch.waitForStarted());
-    // The report waits on the interrupt endpoint until the watcher's reader polls it.
-    RigMouse::ctl("dpi 3");
+    // watch says nothing when its reader is open, and a press made before
+    // that is not its to see: the button is pressed until it prints.
     QByteArray out;
     EXPECT_TRUE(RigMouse::waitFor([&] {
-        watch.waitForReadyRead(100);
+        RigMouse::ctl("dpi 3");
+        watch.waitForReadyRead(500);
         out += watch.readAllStandardOutput();
         return out.contains("dpi stage 4\n");
     })) << out.toStdString();
@@ -215,7 +217,14 @@ TEST_F(KernelProgram, DeviceSessionFollowsTheMouseThroughUdev)
     QObject::connect(&session, &DeviceSession::dpiStageReported, [&](int v) { stages.push_back(v); });
     session.BindLibrary();
     ASSERT_TRUE(session.WatchDevices());
+    RigMouse::ctl("activate 1");
+    session.TakeActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, 20000));
+    ASSERT_EQ(taken, std::vector<int>{1});
+    ASSERT_TRUE(device.isOpen());
+    const int release = RigMouse::collections(kNormal).at(0).releaseNumber;
 
+    taken.clear();
     RigMouse::ctl("unplug");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !firmware.empty(); }, 20000)) << "no removal seen";
     if (!firmware.empty()) {
@@ -228,10 +237,13 @@ TEST_F(KernelProgram, DeviceSessionFollowsTheMouseThroughUdev)
     RigMouse::ctl("plug");
     // The arrival of interface 0 (MI_00) opens the command interface.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, 20000)) << "no arrival seen";
-    EXPECT_EQ(firmware, std::vector<int>{105});
+    EXPECT_EQ(firmware, std::vector<int>{vela::wire::HexDigitsAsDecimal(uint16_t(release))});
     EXPECT_EQ(taken, std::vector<int>{4});
     EXPECT_TRUE(device.isOpen());
 
+    // The library's reader opens as the arrival's last step; a report sent
+    // before that goes to the nodes already open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Idle(); }, 20000));
     RigMouse::ctl("dpi 1");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !stages.empty(); }, 20000)) << "no DPI event";
     EXPECT_EQ(stages, std::vector<int>{1});
