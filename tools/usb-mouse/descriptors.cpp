@@ -80,8 +80,8 @@ void endpointDescriptor(Bytes &out, uint8_t address, uint16_t maxPacket, uint8_t
 }
 
 // Both interfaces at one speed; intervals are in frames (full speed) or as
-// 2^(n-1) microframes (high speed). The descriptor length of the larger of
-// the two modes' report descriptors is announced, as usbhid asks for no more.
+// 2^(n-1) microframes (high speed). Report descriptors are padded to one
+// length for both modes (ReportDescriptor), and that length is announced.
 Bytes speedSet(bool high)
 {
     auto larger = [](int n) { return ReportDescriptor(vmouse::Mode::Normal, n).size(); };
