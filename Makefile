@@ -44,6 +44,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@# Says once, up front, when the kernel tests will be skipped.
+	@tools/kernel-rig/run --check || true
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
