@@ -13,6 +13,8 @@
 #include "platform/device_notifications.h"
 #include "platform/hid.h"
 #include "profile/profile_file.h"
+#include "tests/support/ctl_process.h"
+#include "tests/support/message_environment.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/rig_mouse.h"
 #include "tests/support/temp_dir.h"
@@ -32,33 +34,12 @@ namespace {
 constexpr uint16_t kNormal = 0x132B, kBootloader = 0x132A;
 const QString kCtl = QStringLiteral(VELA_BIN_DIR "/vela-pro-ctl");
 
-struct CtlRun {
-    int code = -1;
-    QString out, err;
-};
+using vela::test::CtlRun;
 
 // vela-pro-ctl on the kernel path, or on the virtual mouse's socket.
 CtlRun ctl(const QStringList &args, const QString &home, const QString &socket = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("VELA_VIRTUAL_MOUSE");
-    if (!socket.isEmpty())
-        env.insert("VELA_VIRTUAL_MOUSE", socket);
-    env.insert("XDG_CONFIG_HOME", home);
-    p.setProcessEnvironment(env);
-    p.start(kCtl, args);
-    p.closeWriteChannel();
-    CtlRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return vela::test::RunCtl(kCtl, args, socket, home, 120000);
 }
 
 ProfileRecord sample()
@@ -253,15 +234,7 @@ TEST_F(KernelProgram, DeviceSessionFollowsTheMouseThroughUdev)
 // The cable pulled between the two block reports of an Apply upload.
 TEST_F(KernelProgram, UnplugDuringApplyFailsOnceKeepsTheFilesAndRecovers)
 {
-    struct Environment : ApplyEnvironment {
-        ApplyInput input;
-        QStringList messages;
-        ApplyInput collect() override { return input; }
-        void applyPointerSettings(const ProfileRecord &) override {}
-        void macrosSaved(const MacroLibrarySnapshot &, const MacroSaveResult &) override {}
-        void markApplied(int) override {}
-        void showMessage(const QString &text) override { messages << text; }
-    } env;
+    vela::test::MessageEnvironment env;
     ProfileSlots bank(home.path() + "/profiles");
     env.input.records = bank.records;
     env.input.current = 1;

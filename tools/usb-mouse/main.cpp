@@ -6,7 +6,6 @@
 #include "tools/usb-mouse/gadget.h"
 #include "tools/virtual-mouse/server.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -23,12 +22,7 @@ int usage()
 
 int serve(const std::string &socketPath, const std::string &firmware, const std::string &runDir)
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSignals = vmouse::BlockStopSignals();
 
     vmouse::VirtualMouse mouse;
     if (!firmware.empty() && !vmouse::runControl(mouse, {"firmware", firmware}).error.empty()) {
@@ -48,8 +42,7 @@ int serve(const std::string &socketPath, const std::string &firmware, const std:
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&signals, &signal);
+    vmouse::WaitForStopSignal(stopSignals);
     gadget.stop();
     server.stop();
     return 0;
@@ -59,29 +52,12 @@ int serve(const std::string &socketPath, const std::string &firmware, const std:
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
+    vmouse::MouseCommandLine line;
+    if (!vmouse::ParseMouseCommandLine(argc, argv, {"--firmware", "--run-dir"}, line))
         return usage();
-    const std::string verb = argv[1];
-    std::string socketPath, firmware, runDir = "/run/vela-usb-mouse";
-    std::vector<std::string> rest;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--socket" && i + 1 < argc && socketPath.empty() && rest.empty())
-            socketPath = argv[++i];
-        else if (verb == "serve" && arg == "--firmware" && i + 1 < argc)
-            firmware = argv[++i];
-        else if (verb == "serve" && arg == "--run-dir" && i + 1 < argc)
-            runDir = argv[++i];
-        else if (verb == "ctl")
-            rest.push_back(arg);
-        else
-            return usage();
+    if (line.verb == "serve") {
+        const std::string runDir = line.options["--run-dir"];
+        return serve(line.socketPath, line.options["--firmware"], runDir.empty() ? "/run/vela-usb-mouse" : runDir);
     }
-    if (socketPath.empty())
-        return usage();
-    if (verb == "serve")
-        return serve(socketPath, firmware, runDir);
-    if (verb == "ctl" && !rest.empty())
-        return vmouse::runControlClient("vela-usb-mouse", socketPath, rest);
-    return usage();
+    return vmouse::runControlClient("vela-usb-mouse", line.socketPath, line.words);
 }

@@ -25,14 +25,7 @@ int usage()
 
 int serve(const std::string &socketPath, const std::string &statePath, const std::string &firmware)
 {
-    // Signals are taken with sigwait on this thread; the server's threads
-    // inherit the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSignals = vmouse::BlockStopSignals();
 
     vmouse::VirtualMouse mouse;
     if (!statePath.empty()) {
@@ -61,8 +54,7 @@ int serve(const std::string &socketPath, const std::string &statePath, const std
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&signals, &signal);
+    vmouse::WaitForStopSignal(stopSignals);
     server.stop();
     if (!statePath.empty())
         vmouse::saveState(statePath, mouse.persistentState());
@@ -73,29 +65,10 @@ int serve(const std::string &socketPath, const std::string &statePath, const std
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
+    vmouse::MouseCommandLine line;
+    if (!vmouse::ParseMouseCommandLine(argc, argv, {"--state", "--firmware"}, line))
         return usage();
-    const std::string verb = argv[1];
-    std::string socketPath, statePath, firmware;
-    std::vector<std::string> rest;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--socket" && i + 1 < argc && socketPath.empty() && rest.empty())
-            socketPath = argv[++i];
-        else if (verb == "serve" && arg == "--state" && i + 1 < argc)
-            statePath = argv[++i];
-        else if (verb == "serve" && arg == "--firmware" && i + 1 < argc)
-            firmware = argv[++i];
-        else if (verb == "ctl")
-            rest.push_back(arg);
-        else
-            return usage();
-    }
-    if (socketPath.empty())
-        return usage();
-    if (verb == "serve")
-        return serve(socketPath, statePath, firmware);
-    if (verb == "ctl" && !rest.empty())
-        return vmouse::runControlClient("vela-virtual-mouse", socketPath, rest);
-    return usage();
+    if (line.verb == "serve")
+        return serve(line.socketPath, line.options["--state"], line.options["--firmware"]);
+    return vmouse::runControlClient("vela-virtual-mouse", line.socketPath, line.words);
 }

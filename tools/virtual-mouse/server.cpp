@@ -2,6 +2,7 @@
 
 #include "platform/hid_socket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <charconv>
@@ -167,6 +168,45 @@ int runControlClient(const char *program, const std::string &socketPath, const s
     }
     std::fprintf(stderr, "%s: no answer (%s)\n", program, std::strerror(error));
     return 1;
+}
+
+bool ParseMouseCommandLine(int argc, char **argv, const std::vector<std::string> &serveOptions,
+                           MouseCommandLine &out)
+{
+    if (argc < 2)
+        return false;
+    out.verb = argv[1];
+    const bool serve = out.verb == "serve";
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool option = serve && std::find(serveOptions.begin(), serveOptions.end(), arg) != serveOptions.end();
+        if (arg == "--socket" && i + 1 < argc && out.socketPath.empty() && out.words.empty())
+            out.socketPath = argv[++i];
+        else if (option && i + 1 < argc)
+            out.options[arg] = argv[++i];
+        else if (out.verb == "ctl")
+            out.words.push_back(arg);
+        else
+            return false;
+    }
+    return !out.socketPath.empty() && (serve || (out.verb == "ctl" && !out.words.empty()));
+}
+
+sigset_t BlockStopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return stopSignals;
+}
+
+void WaitForStopSignal(const sigset_t &stopSignals)
+{
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
 }
 
 Server::~Server()
