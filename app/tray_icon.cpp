@@ -88,6 +88,10 @@ void CTrayIcon::Add(const QIcon &icon)
 {
     if (icon_)
         return;
+    // Without a StatusNotifierItem host Wayland has no tray at all, and Qt's
+    // X11 fallback would only complain on standard error.
+    if (TrayHostPlacesMenu() && !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     icon_ = new QSystemTrayIcon(icon, this);
     icon_->setToolTip(kTrayTip);
     connect(icon_, &QSystemTrayIcon::activated, this, &CTrayIcon::OnNotify);

@@ -41,7 +41,8 @@ public:
     ~CTrayIcon() override;
 
     // Shows the icon (ProgramIcon(), decoded by the caller once for the
-    // window too) with its tip; Remove takes it away again.
+    // window too) with its tip; Remove takes it away again. On Wayland only
+    // where a tray host is running.
     void Add(const QIcon &icon);
     void Remove();
     bool added() const { return icon_ != nullptr; }

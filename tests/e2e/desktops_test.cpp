@@ -201,7 +201,9 @@ protected:
             env.insert("WAYLAND_DISPLAY", Sway().waylandDisplay());
         }
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Natively on Wayland its standard error is checked; elsewhere shown.
+        if (GetParam() != Kind::WaylandNative)
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(kProgram, {});
         ASSERT_TRUE(p.waitForStarted(5000));
     }
@@ -246,7 +248,7 @@ protected:
     void moveTo(QPoint at)
     {
         if (GetParam() != Kind::WaylandNative) {
-            vela::test::Xdotool(xDisplay(), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+            vela::test::Xdotool(xDisplay(), {"mousemove", QString::number(at.x()), QString::number(at.y())});
             return;
         }
         // Entering a window is not yet a movement in it: the pointer arrives
@@ -267,8 +269,10 @@ protected:
     std::vector<QRect> menus()
     {
         if (onSway()) {
-            // The pointer, drawn into the picture, would hide a menu's corner.
-            moveTo(kParking);
+            // The compositor's pointer, drawn into the picture, would hide a
+            // menu's corner (the X server's test pointer is not drawn).
+            if (GetParam() == Kind::WaylandNative)
+                moveTo(kParking);
             return FramedMenus(Sway().screenshot());
         }
         std::vector<QRect> found;
@@ -370,6 +374,12 @@ TEST_P(Desktops, MenusOpenAtTheirAnchorsAndAChoiceAndApplyReachTheMouse)
     launch(second, home.file("no-mouse.sock"));
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(waitForWindow().size(), QSize(1024, 576));
+
+    // A start, tab switches, menus and Apply print nothing a user would
+    // take for an error.
+    if (GetParam() == Kind::WaylandNative) {
+        EXPECT_EQ(QString::fromLocal8Bit(first.readAllStandardError()).toStdString(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(On, Desktops, testing::Values(Kind::X11, Kind::WaylandNative, Kind::XWayland), KindName);
