@@ -164,7 +164,7 @@ protected:
         ASSERT_TRUE(vela::test::XvfbServer::installed() && vela::test::XdotoolInstalled());
         if (GetParam() == Kind::X11) {
             xvfb = std::make_unique<vela::test::XvfbServer>(
-                std::vector<std::string>{"-screen", "0", "1280x800x24", "-noreset"});
+                std::vector<std::string>{"-screen", "0", "1280x800x24"});
             ASSERT_FALSE(xvfb->display().empty());
         } else {
             ASSERT_TRUE(SwayDesktop::installed()) << "sway, grim or Xwayland missing";

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 
@@ -105,12 +106,13 @@ public:
         while (t.elapsed() < 15000 && sway_.state() == QProcess::Running) {
             const QStringList ipc = QDir(runtime).entryList({"sway-ipc.*.sock"}, QDir::System);
             QFile display(runtime + "/x-display");
-            if (!ipc.isEmpty() && QDir(runtime).entryList({"wayland-*"}, QDir::System).contains("wayland-1") &&
-                display.open(QIODevice::ReadOnly)) {
+            const QStringList wayland =
+                QDir(runtime).entryList({"wayland-*"}, QDir::System).filter(QRegularExpression("^wayland-\\d+$"));
+            if (!ipc.isEmpty() && !wayland.isEmpty() && display.open(QIODevice::ReadOnly)) {
                 xDisplay_ = QString::fromLatin1(display.readAll()).trimmed();
                 if (!xDisplay_.isEmpty()) {
                     ipcSocket_ = runtime + "/" + ipc.first();
-                    waylandDisplay_ = runtime + "/wayland-1";
+                    waylandDisplay_ = runtime + "/" + wayland.first();
                     // The pointer exists before any program connects, as a
                     // desktop's own does.
                     if (!moveTo(QPoint(kWidth - 1, kHeight - 1)))
