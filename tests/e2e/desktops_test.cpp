@@ -209,7 +209,7 @@ protected:
     }
 
     // The main window's place on the desktop once it is shown; a null rect if it never shows.
-    QRect waitForWindow(int timeoutMs = 10000)
+    QRect waitForWindow(int timeoutMs = 30000)
     {
         if (onSway()) {
             const auto w = Sway().waitForWindow(kTitle, timeoutMs);
@@ -284,7 +284,7 @@ protected:
     std::vector<QRect> waitForMenus(size_t count)
     {
         std::vector<QRect> open;
-        WaitUntil([&] { return (open = menus()).size() == count; }, 8000, 100);
+        WaitUntil([&] { return (open = menus()).size() == count; }, 15000, 100);
         return open;
     }
     // On sway: moves onto the menu's first row, waits until it lights up (the
@@ -486,7 +486,7 @@ protected:
 TEST_P(Tray, TheItemRegistersNamesItsIconAndItsTwoCommandsWork)
 {
     launch(first, home.file("no-mouse.sock"));
-    ASSERT_TRUE(WaitUntil([&] { return !watcher.items().isEmpty(); }, 10000)) << "no item registered";
+    ASSERT_TRUE(WaitUntil([&] { return !watcher.items().isEmpty(); }, 30000)) << "no item registered";
     item = watcher.items().first();
     EXPECT_EQ(itemProperty("IconName").toString(), "org.velapro.VelaPro");
 

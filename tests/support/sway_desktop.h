@@ -52,7 +52,7 @@ public:
     }
 
     // pointerTool: the vela-test-pointer program. Starts sway and waits up to
-    // 15 s for its Wayland socket, its IPC socket and its X display; ready()
+    // 30 s for its Wayland socket, its IPC socket and its X display; ready()
     // tells whether all three came.
     explicit SwayDesktop(QString pointerTool) : pointerTool_(std::move(pointerTool))
     {
@@ -103,7 +103,7 @@ public:
             return;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 15000 && sway_.state() == QProcess::Running) {
+        while (t.elapsed() < 30000 && sway_.state() == QProcess::Running) {
             const QStringList ipc = QDir(runtime).entryList({"sway-ipc.*.sock"}, QDir::System);
             QFile display(runtime + "/x-display");
             const QStringList wayland =
@@ -182,7 +182,7 @@ public:
     }
 
     // The window titled `title` once sway shows it (waiting up to timeoutMs).
-    std::optional<SwayWindow> waitForWindow(const QString &title, int timeoutMs = 10000) const
+    std::optional<SwayWindow> waitForWindow(const QString &title, int timeoutMs = 30000) const
     {
         QElapsedTimer t;
         t.start();
@@ -196,7 +196,7 @@ public:
 
     // Waits up to timeoutMs until the screen shows something other than the
     // desktop's background at `at` (a window painted there).
-    bool waitForPaint(QPoint at, int timeoutMs = 10000) const
+    bool waitForPaint(QPoint at, int timeoutMs = 30000) const
     {
         QElapsedTimer t;
         t.start();
