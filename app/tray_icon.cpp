@@ -1,12 +1,12 @@
 #include "app/tray_icon.h"
 
 #include "platform/clock.h"
+#include "platform/window_ops.h"
 #include "skin/skin_catalogue.h"
 #include "ui/nex_menu.h"
 
 #include <QCursor>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
@@ -71,7 +71,7 @@ QIcon ProgramIcon()
 
 bool TrayHostPlacesMenu()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return vela::CompositorPlacesWindows();
 }
 
 CTrayIcon::CTrayIcon(QWidget *window)

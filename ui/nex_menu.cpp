@@ -1,5 +1,6 @@
 #include "ui/nex_menu.h"
 
+#include "platform/window_ops.h"
 #include "ui/nex_geometry.h"
 
 #include <QFontMetrics>
@@ -12,17 +13,6 @@
 #include <QWindow>
 
 namespace vela::ui {
-
-namespace {
-
-// Wayland shows a window only where the compositor puts it; a popup is placed
-// relative to its parent window and kept on screen by the compositor.
-bool CompositorPlacesPopups()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-} // namespace
 
 // A tool-tip type window is the popup that never takes a grab: on Wayland an
 // xdg-popup of its transient parent, on X11 (XWayland too) an override-redirect
@@ -143,8 +133,9 @@ void CNexMenu::ShowMenu(int anchoring, int x, int y)
         topLeft = QPoint(x, y - height());
     else if (anchoring == AnchorBottomRight)
         topLeft = QPoint(x - width(), y - height());
-    // Kept on the screen, so a menu opened near an edge stays readable.
-    const QScreen *screen = CompositorPlacesPopups() ? nullptr : QGuiApplication::screenAt(QPoint(x, y));
+    // Kept on the screen, so a menu opened near an edge stays readable (on
+    // Wayland the compositor does that for its popups).
+    const QScreen *screen = CompositorPlacesWindows() ? nullptr : QGuiApplication::screenAt(QPoint(x, y));
     if (screen) {
         const QRect area = screen->availableGeometry();
         topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - width())));

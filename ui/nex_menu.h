@@ -3,10 +3,11 @@
 //
 // A CNexMenu is a frameless popup window that never takes the activation nor
 // a grab (the window behind keeps the keyboard focus), the transient child of
-// the window it opens from, so Wayland places it relative to that window. It reports a choice to its owner as
-// (menu id, item id) and brackets every closing with CMD_POPUP_TOPMOST 1 and
-// 0. A left click outside the menu chain closes it (through the mouse hook of
-// platform/mouse_hook.h), and so does the application losing activation.
+// the window it opens from, so Wayland places it relative to that window. It
+// reports a choice to its owner as (menu id, item id) and brackets every
+// closing with CMD_POPUP_TOPMOST 1 and 0. A left click outside the menu chain
+// closes it (through the mouse hook of platform/mouse_hook.h), and so does the
+// application losing activation.
 // The window that opened a menu keeps the keyboard focus and passes its keys
 // on (KeyPress), so an open menu can also be worked from the keyboard.
 #include "platform/clock.h"
