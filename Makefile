@@ -14,6 +14,7 @@ DEPS = build-essential cmake ninja-build pkg-config \
        libhidapi-dev libudev-dev liblz4-dev libglib2.0-dev libx11-dev libfontconfig-dev gsettings-desktop-schemas \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
+       sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev dbus-daemon \
        clang libclang-rt-14-dev python3 \
        desktop-file-utils appstream dpkg-dev \
        qemu-system-x86 busybox-static kmod udev

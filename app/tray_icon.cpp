@@ -1,30 +1,81 @@
 #include "app/tray_icon.h"
 
 #include "platform/clock.h"
+#include "platform/window_ops.h"
 #include "skin/skin_catalogue.h"
 #include "ui/nex_menu.h"
 
 #include <QCursor>
 #include <QEvent>
+#include <QIconEngine>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
 using vela::ui::CNexMenu;
 
+namespace {
+
+// Our pixmap under the theme icon's name: QIcon::fromTheme would lose the
+// name whenever the theme lacks the icon (an uninstalled build).
+class NamedIconEngine final : public QIconEngine {
+public:
+    NamedIconEngine(QIcon icon, QString name) : icon_(std::move(icon)), name_(std::move(name)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon_.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon_.pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon_.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon_.availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new NamedIconEngine(icon_, name_); }
+    QString key() const override { return QStringLiteral("vela-named"); }
+    QString iconName() override { return name_; }
+
+private:
+    QIcon icon_;
+    QString name_;
+};
+
+} // namespace
+
+QString ProgramIconName()
+{
+    return QStringLiteral(VELA_APP_ID);
+}
+
 QIcon ProgramIcon()
 {
     const QImage image = vela::LoadImage(vela::skinFolder() + vela::kProgramIconName.toString());
-    if (!image.isNull())
-        return QIcon(QPixmap::fromImage(image));
-    // A tray entry without any icon would be invisible.
-    QPixmap plain(32, 32);
-    plain.fill(QColor(50, 235, 165));
-    return QIcon(plain);
+    QPixmap pixmap;
+    if (!image.isNull()) {
+        pixmap = QPixmap::fromImage(image);
+    } else {
+        // A tray entry without any icon would be invisible.
+        pixmap = QPixmap(32, 32);
+        pixmap.fill(QColor(50, 235, 165));
+    }
+    return QIcon(new NamedIconEngine(QIcon(pixmap), ProgramIconName()));
+}
+
+bool TrayHostPlacesMenu()
+{
+    return vela::CompositorPlacesWindows();
 }
 
 CTrayIcon::CTrayIcon(QWidget *window)
-    : QObject(window), window_(window)
+    : QObject(window), window_(window), menuId_(static_cast<int>(vela::systemClock().nowMs()))
 {
 }
 
@@ -37,9 +88,25 @@ void CTrayIcon::Add(const QIcon &icon)
 {
     if (icon_)
         return;
+    // Without a StatusNotifierItem host Wayland has no tray at all, and Qt's
+    // X11 fallback would only complain on standard error.
+    if (TrayHostPlacesMenu() && !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     icon_ = new QSystemTrayIcon(icon, this);
     icon_->setToolTip(kTrayTip);
     connect(icon_, &QSystemTrayIcon::activated, this, &CTrayIcon::OnNotify);
+    if (TrayHostPlacesMenu()) {
+        // Exported to the host (a StatusNotifierItem's menu), which opens it
+        // where the user clicked.
+        if (!hostMenu_) {
+            hostMenu_ = new QMenu(window_);
+            connect(hostMenu_->addAction(QStringLiteral("Config Mouse")), &QAction::triggered, this,
+                    [this] { choose(ID_TRAY_CONFIG); });
+            connect(hostMenu_->addAction(QStringLiteral("Exit")), &QAction::triggered, this,
+                    [this] { choose(ID_TRAY_EXIT); });
+        }
+        icon_->setContextMenu(hostMenu_);
+    }
     icon_->show();
 }
 
@@ -58,7 +125,8 @@ void CTrayIcon::OnNotify(QSystemTrayIcon::ActivationReason reason)
         emit showRequested();
         break;
     case QSystemTrayIcon::Context:
-        OpenMenu(QCursor::pos());
+        if (!hostMenu_)
+            OpenMenu(QCursor::pos());
         break;
     default:
         break;
@@ -67,14 +135,18 @@ void CTrayIcon::OnNotify(QSystemTrayIcon::ActivationReason reason)
 
 bool CTrayIcon::isMenuCommand(int code) const
 {
-    return menu_ && code == menu_->menuId();
+    return (menu_ || hostMenu_) && code == menuId_;
+}
+
+void CTrayIcon::choose(int entryId)
+{
+    vela::ui::SendSysCommand(window_, menuId_, entryId);
 }
 
 void CTrayIcon::OpenMenu(QPoint cursor)
 {
     if (!menu_) {
-        const int id = static_cast<int>(vela::systemClock().nowMs());
-        menu_ = new CNexMenu(window_, id, QRect(0, 0, kTrayMenuWidth, 10), kTrayMenuWidth);
+        menu_ = new CNexMenu(window_, menuId_, QRect(0, 0, kTrayMenuWidth, 10), kTrayMenuWidth);
         menu_->AddItem(ID_TRAY_CONFIG, QStringLiteral("Config Mouse"));
         menu_->AddItem(ID_TRAY_EXIT, QStringLiteral("Exit"));
         menu_->installEventFilter(this);

@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELA_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the HID backend, Qt's
-# X11 and Wayland platform plugins, and the font the skins are laid out for.
+# X11 platform plugin, and the font the skins are laid out for. Qt's Wayland
+# plugin lets a Wayland session run the program natively (else through XWayland).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhidapi-hidraw0, qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/postrm
   ${CMAKE_SOURCE_DIR}/packaging/triggers)

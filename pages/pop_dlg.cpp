@@ -61,7 +61,7 @@ void CPopDlg::build()
 
     const skin::Window *layout = skin::popUpWindow(kind_);
     if (!layout) {
-        resize(404, 190);
+        setFixedSize(404, 190);
         return;
     }
     SetBackground(WholeSkinImage(layout->backgroundSkinId));

@@ -1,5 +1,7 @@
 #include "platform/pointer_position.h"
 
+#include "platform/window_ops.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -8,7 +10,7 @@ namespace vela {
 bool MovePointerTo(QPoint global)
 {
     // Wayland compositors keep the pointer to themselves (Qt would only warn).
-    if (!qGuiApp || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!qGuiApp || CompositorPlacesWindows())
         return false;
     QCursor::setPos(global);
     return true;

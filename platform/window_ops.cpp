@@ -1,6 +1,7 @@
 #include "platform/window_ops.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +63,11 @@ void RequestQuit()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+bool CompositorPlacesWindows()
+{
+    return qGuiApp && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void SetTopmost(QWidget *window, bool on)

@@ -1,6 +1,7 @@
 #pragma once
 // Window services the program asks of the system: the quit request, topmost on
-// and off, and the system's move of a window (the drag by its surface).
+// and off, the system's move of a window (the drag by its surface), and
+// whether the compositor alone places windows.
 #include <QPoint>
 
 class QWidget;
@@ -23,6 +24,11 @@ bool IsTopmost(const QWidget *window);
 // example on the offscreen platform) the window follows the pointer's moves
 // itself until the button is released, and false is returned. UI thread.
 bool BeginWindowDrag(QWidget *window, QPoint globalPress);
+
+// True on Wayland: the compositor alone places windows (a popup only relative
+// to its parent) and a program learns where the pointer is only over its own
+// windows. False on X11, XWayland included, and without an application.
+bool CompositorPlacesWindows();
 
 // Where the fallback drag puts the window: its position at the press moved by
 // the pointer's travel. Plain function.

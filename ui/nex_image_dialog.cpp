@@ -12,8 +12,13 @@ void CNexImageDialog::SetBackground(const QImage &image)
     windowRect_ = geometry();
     if (!background_.isNull()) {
         // The image decides the size, whatever the dialog was built with; the
-        // owner may still move or resize it afterwards.
-        resize(LogicalSize(background_));
+        // owner may still move or resize a page afterwards. A window declares
+        // it fixed (minimum = maximum), which is what makes tiling window
+        // managers float it instead of stretching it.
+        if (isWindow())
+            setFixedSize(LogicalSize(background_));
+        else
+            resize(LogicalSize(background_));
         setAttribute(Qt::WA_NoSystemBackground);
     } else {
         setAttribute(Qt::WA_NoSystemBackground, false);

@@ -14,7 +14,8 @@ public:
     explicit CNexImageDialog(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
     // Keeps a copy of the image (the caller's stays untouched), resizes the
-    // dialog to the image's size keeping its left and top, and repaints.
+    // dialog to the image's size keeping its left and top, and repaints. A
+    // top-level dialog gets the size as its fixed size.
     // A null image removes the background.
     void SetBackground(const QImage &image);
     const QImage &background() const { return background_; }

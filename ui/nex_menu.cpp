@@ -1,5 +1,6 @@
 #include "ui/nex_menu.h"
 
+#include "platform/window_ops.h"
 #include "ui/nex_geometry.h"
 
 #include <QFontMetrics>
@@ -9,13 +10,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 namespace vela::ui {
 
+// A tool-tip type window is the popup that never takes a grab: on Wayland an
+// xdg-popup of its transient parent, on X11 (XWayland too) an override-redirect
+// window that no window manager focuses, so the opener keeps the keyboard.
 CNexMenu::CNexMenu(QWidget *owner, int id, QRect rect, int minItemWidth, CNexMenu *parentMenu)
     : QWidget(parentMenu ? static_cast<QWidget *>(parentMenu) : owner,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                  Qt::WindowStaysOnTopHint),
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       id_(id), owner_(owner), parentMenu_(parentMenu), minItemWidth_(minItemWidth)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -129,16 +133,30 @@ void CNexMenu::ShowMenu(int anchoring, int x, int y)
         topLeft = QPoint(x, y - height());
     else if (anchoring == AnchorBottomRight)
         topLeft = QPoint(x - width(), y - height());
-    // Kept on the screen, so a menu opened near an edge stays readable.
-    if (const QScreen *screen = QGuiApplication::screenAt(QPoint(x, y))) {
+    // Kept on the screen, so a menu opened near an edge stays readable (on
+    // Wayland the compositor does that for its popups).
+    const QScreen *screen = CompositorPlacesWindows() ? nullptr : QGuiApplication::screenAt(QPoint(x, y));
+    if (screen) {
         const QRect area = screen->availableGeometry();
         topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.left() + area.width() - width())));
         topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - height())));
     }
     move(topLeft);
     layoutItems();
+    attachToOpener();
     show();
     MouseHookPointAt(this);
+}
+
+void CNexMenu::attachToOpener()
+{
+    QWidget *opener = parentMenu_ ? static_cast<QWidget *>(parentMenu_) : parentWidget();
+    if (!opener)
+        return;
+    create();
+    QWindow *openerWindow = opener->window()->windowHandle();
+    if (windowHandle() && openerWindow && windowHandle()->transientParent() != openerWindow)
+        windowHandle()->setTransientParent(openerWindow);
 }
 
 void CNexMenu::HideMenu()

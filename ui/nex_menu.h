@@ -1,11 +1,13 @@
 #pragma once
 // The skinned pop-up menu and the combo button that opens one.
 //
-// A CNexMenu is a frameless, non-activating tool window (the window behind
-// keeps the keyboard focus). It reports a choice to its owner as
-// (menu id, item id) and brackets every closing with CMD_POPUP_TOPMOST 1 and
-// 0. A left click outside the menu chain closes it (through the mouse hook of
-// platform/mouse_hook.h), and so does the application losing activation.
+// A CNexMenu is a frameless popup window that never takes the activation nor
+// a grab (the window behind keeps the keyboard focus), the transient child of
+// the window it opens from, so Wayland places it relative to that window. It
+// reports a choice to its owner as (menu id, item id) and brackets every
+// closing with CMD_POPUP_TOPMOST 1 and 0. A left click outside the menu chain
+// closes it (through the mouse hook of platform/mouse_hook.h), and so does the
+// application losing activation.
 // The window that opened a menu keeps the keyboard focus and passes its keys
 // on (KeyPress), so an open menu can also be worked from the keyboard.
 #include "platform/clock.h"
@@ -101,6 +103,9 @@ protected:
 
 private:
     bool layoutItems();
+    // Makes the window the menu opens from (the parent menu's, else the
+    // owner's) its transient parent.
+    void attachToOpener();
     bool chainContains(QPoint globalPos) const;
     // Closes the open submenus and shows the one of item `index`, if it has items.
     void openSubmenuOf(int index);

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,14 @@ TEST_F(Shell, BuildsTheSkinnedWindowWithTheMousePageShown)
 {
     CVELADlg &win = start();
     EXPECT_EQ(win.size(), QSize(1024, 576));
+    // A fixed size (minimum = maximum) is what tiling window managers float,
+    // and it is still declared after the window was hidden and shown again.
+    win.hide();
+    win.show();
+    for (const QSize &bound : {win.minimumSize(), win.maximumSize(), win.windowHandle()->minimumSize(),
+                               win.windowHandle()->maximumSize()})
+        EXPECT_EQ(bound, QSize(1024, 576));
+    EXPECT_EQ(win.page(PageMouse)->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "only windows are fixed";
     EXPECT_TRUE(win.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(win.windowTitle(), "Vela PRO Software");
     for (int i = 0; i < PageCount; ++i) {

@@ -43,6 +43,9 @@ TEST_F(Tray, TheIconCarriesTheTipAndGoesWithTheWindow)
     ASSERT_TRUE(tray->added());
     EXPECT_EQ(tray->icon()->toolTip(), "Vela Pro Gaming Mouse");
     EXPECT_FALSE(tray->icon()->icon().isNull());
+    // The name a StatusNotifierItem passes on, so hosts take the theme's icon.
+    EXPECT_EQ(tray->icon()->icon().name(), "org.velapro.VelaPro");
+    EXPECT_EQ(tray->hostMenu(), nullptr) << "X11 and the rest keep the skinned menu";
     EXPECT_FALSE(w->windowIcon().isNull());
     w->DestroyWindow();
     EXPECT_FALSE(tray->added());

@@ -184,6 +184,11 @@ TEST_F(Installed, DebianPackageHoldsExactlyTheInstalledFiles)
         packaged.insert(path.mid(2));
     }
     EXPECT_EQ(packaged, FilesBelow(stage()));
+
+    // Wayland sessions run the program natively when Qt's plugin is there.
+    const Outcome recommends = RunProgram("dpkg-deb", {"-f", out + "/" + debs.first(), "Recommends"},
+                                          QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(recommends.out.trimmed(), "qt6-wayland");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/nex_menu.h"
 
 #include <QScreen>
+#include <QWindow>
 #include <QTimer>
 
 using namespace vela::ui;
@@ -88,6 +89,27 @@ TEST_F(MenuTest, SubmenuChoiceIsReportedWithTheParentItemsId)
     EXPECT_EQ(parent->got.back(), Notification(7, 72));
     EXPECT_EQ(Count(parent->got, {CMD_POPUP_TOPMOST, 1}), Count(parent->got, {CMD_POPUP_TOPMOST, 0}));
     EXPECT_GE(Count(parent->got, {CMD_POPUP_TOPMOST, 1}), 2);
+}
+
+TEST_F(MenuTest, MenusArePopupsOfTheWindowTheyOpenFromAndNeverTakeTheFocus)
+{
+    showParent();
+    CNexMenu *menu = MakeMenu();
+    openWithSubmenu(menu);
+    CNexMenu *sub = menu->GetSubMenu(7);
+    // Wayland places a popup relative to its transient parent: the menu's is
+    // the owner's window, a submenu's the menu it opens from.
+    ASSERT_NE(menu->windowHandle(), nullptr);
+    EXPECT_EQ(menu->windowHandle()->transientParent(), parent->windowHandle());
+    EXPECT_EQ(sub->windowHandle()->transientParent(), menu->windowHandle());
+    for (const CNexMenu *m : {menu, sub}) {
+        // A tool-tip type window: an override-redirect window on X11, an
+        // xdg-popup without a grab on Wayland.
+        EXPECT_EQ(m->windowType(), Qt::ToolTip);
+        EXPECT_TRUE(m->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    }
+    EXPECT_EQ(QApplication::activeWindow(), parent) << "the opener keeps the activation";
+    menu->HideMenu();
 }
 
 TEST_F(MenuTest, ClickOnTheBorderClosesWithoutAChoice)
