@@ -11,7 +11,8 @@ PREFIX     ?= /usr/local
 # Every Debian package that building, testing and running need.
 DEPS = build-essential cmake ninja-build pkg-config \
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
-       libhidapi-dev libudev-dev libglib2.0-dev libx11-dev libfontconfig-dev gsettings-desktop-schemas \
+       libhidapi-dev libudev-dev libglib2.0-dev libx11-dev libxi-dev libfontconfig-dev gsettings-desktop-schemas \
+       cinnamon-desktop-data mate-settings-daemon-common xfconf libxfconf-0-3 libkf5config-bin dbus-daemon \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
        clang libclang-rt-14-dev python3 \
