@@ -401,6 +401,9 @@ protected:
         if (!toolInstalled("xfconf-query") || !toolInstalled("dbus-daemon"))
             GTEST_FAIL() << "xfconf-query (xfconf) and dbus-daemon are needed";
         ASSERT_FALSE(bus_.address().isEmpty());
+        // In a session xfconfd is running; here the bus starts it, which may
+        // take longer than the bound on a busy machine.
+        ASSERT_FALSE(query("xsettings", "/Net/DoubleClickTime").contains("no answer"));
     }
     QString query(const char *channel, const QString &property)
     {
