@@ -1,6 +1,9 @@
 #pragma once
 // A private X server for one test or test suite, on a display number of its
 // own (ready once -displayfd reports it), stopped when the object goes away.
+// It runs with -noreset: an X server without it resets when its last client
+// disconnects and refuses connections meanwhile, so a program connecting just
+// after a probe such as xdotool would fail at random.
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -44,7 +47,7 @@ private:
             return;
         std::string fd = std::to_string(fds[1]);
         std::vector<std::string> args = {"Xvfb", ":" + std::to_string(number), "-displayfd", fd, "-nolisten",
-                                         "tcp", "-screen", "0", "800x600x24"};
+                                         "tcp", "-noreset", "-screen", "0", "800x600x24"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char *> argv;
         for (std::string &a : args)
