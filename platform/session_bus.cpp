@@ -101,21 +101,32 @@ SessionBus::SessionBus()
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
                              | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, cancellable, connectDone, pending);
-    bool late = false;
-    GSource *timer = g_timeout_source_new(static_cast<guint>(kSessionBusBound.count()));
-    g_source_set_callback(timer, timedOut, &late, nullptr);
-    g_source_attach(timer, context);
-    while (!pending->done && !late)
-        g_main_context_iteration(context, TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
-    if (pending->done) {
-        connection_ = pending->connection;
-        delete pending;
-    } else {
-        // The pending connect keeps `pending`; it is a few bytes, once per pause.
-        g_cancellable_cancel(cancellable);
+    // Waits up to `bound` for the connect to finish.
+    auto wait = [&](std::chrono::milliseconds bound) {
+        bool late = false;
+        GSource *timer = g_timeout_source_new(static_cast<guint>(bound.count()));
+        g_source_set_callback(timer, timedOut, &late, nullptr);
+        g_source_attach(timer, context);
+        while (!pending->done && !late)
+            g_main_context_iteration(context, TRUE);
+        g_source_destroy(timer);
+        g_source_unref(timer);
+    };
+    wait(kSessionBusBound);
+    const bool gaveUp = !pending->done;
+    if (gaveUp) {
         pause(address_, nullptr, "the session bus");
+        // A cancelled connect reports back at once; should it not, it keeps
+        // `pending` (a few bytes, once per pause).
+        g_cancellable_cancel(cancellable);
+        wait(std::chrono::milliseconds(100));
+    }
+    if (pending->done) {
+        if (pending->connection && gaveUp)
+            g_object_unref(pending->connection);
+        else
+            connection_ = pending->connection;
+        delete pending;
     }
     g_object_unref(cancellable);
     g_main_context_pop_thread_default(context);
