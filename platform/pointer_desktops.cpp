@@ -159,21 +159,6 @@ void GnomePointerSystem::setAcceleration(const Acceleration &acceleration)
     write("accel-profile", g_variant_new_string(acceleration.enabled ? "adaptive" : "flat"));
 }
 
-void CinnamonPointerSystem::setDoubleClickTime(int ms)
-{
-    write("double-click", g_variant_new_int32(ms));
-}
-
-void CinnamonPointerSystem::setMouseSpeed(int windowsSpeed)
-{
-    write("speed", g_variant_new_double(LibinputPointerSpeed(windowsSpeed)));
-}
-
-void CinnamonPointerSystem::setAcceleration(const Acceleration &acceleration)
-{
-    write("accel-profile", g_variant_new_string(acceleration.enabled ? "adaptive" : "flat"));
-}
-
 void MatePointerSystem::setDoubleClickTime(int ms)
 {
     write("double-click", g_variant_new_int32(ms));

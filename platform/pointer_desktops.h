@@ -83,23 +83,23 @@ private:
 // GNOME: org.gnome.desktop.peripherals.mouse "double-click" (ms), "speed"
 // (GnomePointerSpeed), "accel-profile" ('flat' off, 'adaptive' on). No wheel
 // lines, no level.
-class GnomePointerSystem final : public GSettingsPointerSystem {
+class GnomePointerSystem : public GSettingsPointerSystem {
 public:
     GnomePointerSystem() : GSettingsPointerSystem("org.gnome.desktop.peripherals.mouse") {}
     static bool available() { return GnomePointerSystem().installed(); }
     void setDoubleClickTime(int ms) override;
     void setMouseSpeed(int windowsSpeed) override;
     void setAcceleration(const Acceleration &acceleration) override;
+
+protected:
+    explicit GnomePointerSystem(const char *schema) : GSettingsPointerSystem(schema) {}
 };
 
 // Cinnamon: org.cinnamon.desktop.peripherals.mouse, the same keys and units as
-// GNOME's. No wheel lines, no level.
-class CinnamonPointerSystem final : public GSettingsPointerSystem {
+// GNOME's.
+class CinnamonPointerSystem final : public GnomePointerSystem {
 public:
-    CinnamonPointerSystem() : GSettingsPointerSystem("org.cinnamon.desktop.peripherals.mouse") {}
-    void setDoubleClickTime(int ms) override;
-    void setMouseSpeed(int windowsSpeed) override;
-    void setAcceleration(const Acceleration &acceleration) override;
+    CinnamonPointerSystem() : GnomePointerSystem("org.cinnamon.desktop.peripherals.mouse") {}
 };
 
 // MATE: org.mate.peripherals-mouse "double-click" (ms), "motion-acceleration"
