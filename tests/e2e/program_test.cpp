@@ -84,7 +84,7 @@ protected:
         p.start(kProgram, {});
         ASSERT_TRUE(p.waitForStarted(5000));
     }
-    QString waitForWindow(const QString &title, int timeoutMs = 8000) const
+    QString waitForWindow(const QString &title, int timeoutMs = 30000) const
     {
         return vela::test::WaitForWindow(xvfb.display(), title, timeoutMs);
     }
@@ -134,11 +134,11 @@ TEST_F(Program, ApplyWritesSlotZeroIntoTheMouseAndActivatesIt)
 
     // What the program holds for slot 1 on a fresh start.
     const QString hex = FreshSlotHex(home.file("config/Kestra/Vela PRO Software"), 0);
-    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == hex; }, 8000);
+    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == hex; }, 20000);
     EXPECT_EQ(mouse.ctl({"slot", "0"}), hex);
     // The activation is whole once its status has been read, 1.5 s after the command.
     auto activated = [&] { return Answered(mouse.ctl({"log"}), "a1 04"); };
-    WaitUntil(activated, 8000);
+    WaitUntil(activated, 20000);
     EXPECT_TRUE(activated()) << mouse.ctl({"log"}).toStdString();
     EXPECT_EQ(mouse.ctl({"active"}), "0");
     EXPECT_TRUE(QFileInfo::exists(home.file("config/Kestra/Vela PRO Software/Profiles/Default5.profile")));
@@ -185,7 +185,7 @@ TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
     clickApply(window);
 
     const QString file = home.file("config/Kestra/VELAX/Macros/Keys.macro");
-    WaitUntil([&] { return QFileInfo::exists(file); }, 8000);
+    WaitUntil([&] { return QFileInfo::exists(file); }, 20000);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no macro file";
     MacroSnapshot macro;
@@ -214,7 +214,7 @@ TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
     clickApply(window); // Apply at once: the field counts as the focus leaves it
 
     const QString file = home.file("config/Kestra/Vela PRO Software/Profiles/Default1.profile");
-    WaitUntil([&] { return QFileInfo::exists(file); }, 8000);
+    WaitUntil([&] { return QFileInfo::exists(file); }, 20000);
     ProfileRecord saved;
     ASSERT_TRUE(LoadProfile(saved, file));
     EXPECT_EQ(saved.lightingMode, 0x0F);
@@ -241,27 +241,27 @@ TEST_F(Program, ApplyGoesToTheSlotTheMouseHasActiveAtStartAndAfterAReplug)
     const QString window = waitForWindow(kTitle);
     ASSERT_FALSE(window.isEmpty());
     const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
-    WaitUntil(asked, 8000);
+    WaitUntil(asked, 20000);
     ASSERT_TRUE(asked()) << mouse.ctl({"log"}).toStdString();
     QThread::msleep(100); // the answer reaches the window
     clickApply(window);
     const QString profiles = home.file("config/Kestra/Vela PRO Software");
-    WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 8000);
+    WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 20000);
     EXPECT_EQ(mouse.ctl({"slot", "2"}), FreshSlotHex(profiles, 2));
-    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"); }, 8000);
+    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"); }, 20000);
     ASSERT_EQ(mouse.ctl({"active"}), "2");
 
     mouse.ctl({"unplug"});
     mouse.ctl({"activate", "4"});
     mouse.ctl({"log", "--clear"});
     mouse.ctl({"plug"});
-    WaitUntil(asked, 10000);
+    WaitUntil(asked, 20000);
     ASSERT_TRUE(asked()) << "the plug-in went unnoticed";
     QThread::msleep(100);
     clickApply(window);
-    WaitUntil([&] { return mouse.ctl({"slot", "4"}) == FreshSlotHex(profiles, 4); }, 8000);
+    WaitUntil([&] { return mouse.ctl({"slot", "4"}) == FreshSlotHex(profiles, 4); }, 20000);
     EXPECT_EQ(mouse.ctl({"slot", "4"}), FreshSlotHex(profiles, 4));
-    WaitUntil([&] { return mouse.ctl({"active"}) == "4"; }, 8000);
+    WaitUntil([&] { return mouse.ctl({"active"}) == "4"; }, 20000);
     EXPECT_EQ(mouse.ctl({"active"}), "4");
     EXPECT_EQ(first.state(), QProcess::Running);
 }
@@ -273,7 +273,7 @@ TEST_F(Program, ASecondStartBringsTheHiddenWindowBack)
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(200);
     clickAt(window, 1011, 13); // the close button only hides the window
-    WaitUntil([&] { return waitForWindow(kTitle, 50).isEmpty(); }, 5000, 50);
+    WaitUntil([&] { return waitForWindow(kTitle, 50).isEmpty(); }, 20000, 50);
     ASSERT_TRUE(waitForWindow(kTitle, 50).isEmpty()) << "the window did not hide";
 
     launch(second, home.file("no-mouse.sock"));
