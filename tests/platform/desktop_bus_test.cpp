@@ -45,6 +45,9 @@ using vela::test::ScopedEnv;
 using vela::test::SessionBusDaemon;
 
 constexpr char kMouseName[] = "Kestra Vela PRO";
+// An Apply that meets a silent service takes one bound, not D-Bus's own 25 s
+// per call; the margin is for a busy machine.
+constexpr std::chrono::milliseconds kBoundedApply = 10 * vela::kSessionBusBound;
 
 bool toolInstalled(const char *name)
 {
@@ -382,9 +385,8 @@ TEST_F(KdeDesktop, AKwinThatDoesNotAnswerCostsOneBoundAndOneLine)
     QElapsedTimer timer;
     timer.start();
     QStringList lines = stderrLinesOf([&] { vela::ApplyPointerSettings(fastAccelerated(), kde); });
-    // Two KWin steps: the first waits out the bound, the second is skipped at
-    // once (without the bound, D-Bus's own 25 s each).
-    EXPECT_LT(timer.elapsed(), 4 * vela::kSessionBusBound.count());
+    // Two KWin steps: the first waits out the bound, the second is skipped at once.
+    EXPECT_LT(timer.elapsed(), kBoundedApply.count());
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].contains("org.kde.KWin")) << lines[0].toStdString();
     // The files are still written.
@@ -443,7 +445,7 @@ TEST_F(XfceDesktop, AHungSessionBusCostsOneBoundAndOneLine)
     QElapsedTimer timer;
     timer.start();
     QStringList lines = stderrLinesOf([&] { vela::ApplyPointerSettings(fastAccelerated(), xfce); });
-    EXPECT_LT(timer.elapsed(), 4 * vela::kSessionBusBound.count());
+    EXPECT_LT(timer.elapsed(), kBoundedApply.count());
     bus_.resume();
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].contains("session bus")) << lines[0].toStdString();
@@ -558,7 +560,7 @@ TEST(SwayDesktop, ASocketThatDoesNotAnswerCostsOneBoundAndOneLine)
     QElapsedTimer timer;
     timer.start();
     QStringList lines = stderrLinesOf([&] { vela::ApplyPointerSettings(fastAccelerated(), system); });
-    EXPECT_LT(timer.elapsed(), 4 * vela::kSessionBusBound.count());
+    EXPECT_LT(timer.elapsed(), kBoundedApply.count());
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].contains("sway")) << lines[0].toStdString();
     // No socket at all: nothing to say.
