@@ -569,4 +569,26 @@ TEST(SwayDesktop, ASocketThatDoesNotAnswerCostsOneBoundAndOneLine)
                 }).isEmpty());
 }
 
+// The desktop's system follows what is running: Xfce by its name in
+// XDG_CURRENT_DESKTOP, sway by its socket; neither once they are gone.
+TEST_F(XfceDesktop, TheRunningDesktopsAreChosenFromTheEnvironment)
+{
+    ScopedEnv memory("GSETTINGS_BACKEND", "memory");  // GNOME's and the others' keys stay in this process
+    ScopedEnv noDisplay("DISPLAY", "");
+    SwayStandIn sway(swayInputs());
+    {
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", "XFCE");
+        ScopedEnv socket("SWAYSOCK", sway.path().toUtf8());
+        vela::ApplyPointerSettings(fastAccelerated(), vela::DesktopPointerSystem());
+    }
+    EXPECT_EQ(query("xsettings", "/Net/DoubleClickTime"), "200");
+    EXPECT_EQ(sway.commands().size(), 2);
+
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    ScopedEnv socket("SWAYSOCK", "");
+    vela::ApplyPointerSettings(slowFlat(), vela::DesktopPointerSystem());
+    EXPECT_EQ(query("xsettings", "/Net/DoubleClickTime"), "200");
+    EXPECT_EQ(sway.commands().size(), 2);
+}
+
 } // namespace
