@@ -2,6 +2,7 @@
 // running vela-virtual-mouse.
 #include "app/profile_slots.h"
 #include "macro/macro_files.h"
+#include "profile/auto_rules.h"
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
 #include "tests/support/temp_dir.h"
@@ -111,6 +112,7 @@ protected:
     {
         step({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
     }
+    QString launchPastTheActiveQuery(vela::test::VirtualMouseProcess &mouse);
     void clickApply(const QString &window)
     {
         QThread::msleep(200); // mapped is not yet painted and taking input
@@ -231,19 +233,27 @@ bool AskedForTheActiveProfile(const QString &log)
     return Answered(log, "a1 03");
 }
 
+// The first program, its window shown and its start-up question for the
+// mouse's active slot answered; empty when either did not happen.
+QString Program::launchPastTheActiveQuery(vela::test::VirtualMouseProcess &mouse)
+{
+    mouse.ctl({"log", "--clear"});
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    if (window.isEmpty() || !WaitUntil([&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); }, 20000))
+        return {};
+    QThread::msleep(100); // the answer reaches the window
+    return window;
+}
+
 TEST_F(Program, ApplyGoesToTheSlotTheMouseHasActiveAtStartAndAfterAReplug)
 {
     vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
     ASSERT_TRUE(mouse.ready());
     mouse.ctl({"activate", "2"});
-    mouse.ctl({"log", "--clear"});
-    launch(first, mouse.socketPath());
-    const QString window = waitForWindow(kTitle);
+    const QString window = launchPastTheActiveQuery(mouse);
     ASSERT_FALSE(window.isEmpty());
     const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
-    WaitUntil(asked, 20000);
-    ASSERT_TRUE(asked()) << mouse.ctl({"log"}).toStdString();
-    QThread::msleep(100); // the answer reaches the window
     clickApply(window);
     const QString profiles = home.file("config/Kestra/Vela PRO Software");
     WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 20000);
@@ -280,6 +290,50 @@ TEST_F(Program, ASecondStartBringsTheHiddenWindowBack)
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(waitForWindow(kTitle).isEmpty()) << "the hidden window stayed hidden";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A program named in a rule: a copy of sleep under the rule's name.
+QString GameCopy(const QString &folder, const QString &name)
+{
+    const QString path = folder + '/' + name;
+    QFile::copy(QStringLiteral("/bin/sleep"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(Program, AProgramNamedInARuleSwitchesTheMouseWhileItRuns)
+{
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    mouse.ctl({"activate", "1"});
+    const QString profiles = home.file("config/Kestra/Vela PRO Software");
+    AutoRules rules;
+    rules.programs[3] = QStringList{"vela-e2e-game"};
+    ASSERT_TRUE(SaveAutoRules(rules, AutoRulesPath(profiles)));
+    const QString window = launchPastTheActiveQuery(mouse);
+    ASSERT_FALSE(window.isEmpty());
+
+    QProcess game;
+    game.start(GameCopy(home.path(), "vela-e2e-game"), {"60"});
+    ASSERT_TRUE(game.waitForStarted(5000));
+    QElapsedTimer since;
+    since.start();
+    WaitUntil([&] { return mouse.ctl({"active"}) == "3"; }, 5000);
+    EXPECT_EQ(mouse.ctl({"active"}), "3") << "not switched within 5 s";
+    std::printf("switched %lld ms after the game started\n", static_cast<long long>(since.elapsed()));
+    // The window follows once the command is answered; then the pages show
+    // profile 4: Apply writes the current profile, into slot 4.
+    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 03"); }, 5000);
+    QThread::msleep(200);
+    clickApply(window);
+    WaitUntil([&] { return mouse.ctl({"slot", "3"}) == FreshSlotHex(profiles, 3); }, 20000);
+    EXPECT_EQ(mouse.ctl({"slot", "3"}), FreshSlotHex(profiles, 3));
+
+    game.kill();
+    game.waitForFinished(3000);
+    WaitUntil([&] { return mouse.ctl({"active"}) == "1"; }, 20000);
+    EXPECT_EQ(mouse.ctl({"active"}), "1") << "not back on the slot it had before";
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
