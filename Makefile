@@ -11,10 +11,11 @@ PREFIX     ?= /usr/local
 # Every Debian package that building, testing and running need.
 DEPS = build-essential cmake ninja-build pkg-config \
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
-       libhidapi-dev libudev-dev liblz4-dev libglib2.0-dev libx11-dev libfontconfig-dev gsettings-desktop-schemas \
+       libhidapi-dev libudev-dev liblz4-dev libglib2.0-dev libx11-dev libxi-dev libfontconfig-dev gsettings-desktop-schemas \
+       cinnamon-desktop-data mate-settings-daemon-common xfconf libxfconf-0-3 libkf5config-bin dbus-daemon \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
-       sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev dbus-daemon \
+       sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev \
        clang libclang-rt-14-dev python3 \
        desktop-file-utils appstream dpkg-dev \
        qemu-system-x86 busybox-static kmod udev

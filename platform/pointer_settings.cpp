@@ -1,84 +1,13 @@
-// GLib's headers use "signals" as a name, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
-
 #include "platform/pointer_settings.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStringList>
+#include "platform/pointer_desktops.h"
 
-#include <X11/Xlib.h>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace vela {
 namespace {
-
-constexpr char kMouseSchema[] = "org.gnome.desktop.peripherals.mouse";
-// Config files larger than this are not ours to rewrite.
-constexpr qint64 kMaxConfigBytes = 1 << 20;
-
-GSettingsSchema *lookupMouseSchema()
-{
-    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
-    return source ? g_settings_schema_source_lookup(source, kMouseSchema, TRUE) : nullptr;
-}
-
-// Writes one key when the schema has it and the value is in its range; takes
-// ownership of a floating `value`.
-void writeGnomeKey(const char *key, GVariant *value)
-{
-    g_variant_ref_sink(value);
-    if (GSettingsSchema *schema = lookupMouseSchema()) {
-        if (g_settings_schema_has_key(schema, key)) {
-            GSettingsSchemaKey *schemaKey = g_settings_schema_get_key(schema, key);
-            bool fits = g_variant_is_of_type(value, g_settings_schema_key_get_value_type(schemaKey))
-                        && g_settings_schema_key_range_check(schemaKey, value);
-            g_settings_schema_key_unref(schemaKey);
-            if (fits) {
-                GSettings *settings = g_settings_new_full(schema, nullptr, nullptr);
-                g_settings_set_value(settings, key, value);
-                g_settings_sync();
-                g_object_unref(settings);
-            }
-        }
-        g_settings_schema_unref(schema);
-    }
-    g_variant_unref(value);
-}
-
-bool readWhole(const QString &path, QString *text)
-{
-    QFile file(path);
-    if (!file.exists()) {
-        text->clear();
-        return true;
-    }
-    if (file.size() > kMaxConfigBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    *text = QString::fromUtf8(file.readAll());
-    return true;
-}
-
-void setConfigEntry(const QString &path, const QString &group, const QString &key,
-                    const QString &value)
-{
-    QString text;
-    // A file we cannot read is left alone rather than replaced by our one line.
-    if (!readWhole(path, &text))
-        return;
-    QString updated = SetIniEntry(text, group, key, value);
-    if (updated == text)
-        return;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(updated.toUtf8());
-    out.commit();
-}
 
 class DesktopSystem final : public PointerSystem {
 public:
@@ -103,20 +32,36 @@ private:
     template <typename F>
     void forEach(F call)
     {
-        if (GnomePointerSystem::available()) {
-            GnomePointerSystem gnome;
+        GnomePointerSystem gnome;
+        if (gnome.installed())
             call(gnome);
-        }
+        CinnamonPointerSystem cinnamon;
+        if (cinnamon.installed())
+            call(cinnamon);
+        MatePointerSystem mate;
+        if (mate.installed())
+            call(mate);
         if (X11PointerSystem::available()) {
             X11PointerSystem x11;
             call(x11);
         }
-        if (KdePointerSystem::available()) {
+        const bool kde = KdePointerSystem::available();
+        const bool xfce = XfcePointerSystem::available();
+        QStringList names = kde || xfce ? OurPointerNames() : QStringList();
+        if (kde) {
             QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
             if (!config.startsWith(u'/'))
                 config = qEnvironmentVariable("HOME") + QStringLiteral("/.config");
-            KdePointerSystem kde(config);
-            call(kde);
+            KdePointerSystem system(config, names);
+            call(system);
+        }
+        if (xfce) {
+            XfcePointerSystem system(names);
+            call(system);
+        }
+        if (SwayPointerSystem::available()) {
+            SwayPointerSystem sway(qEnvironmentVariable("SWAYSOCK"));
+            call(sway);
         }
     }
 };
@@ -136,7 +81,7 @@ int WindowsMouseSpeed(int pointerSpeed)
 
 double GnomePointerSpeed(int windowsSpeed)
 {
-    return std::clamp((windowsSpeed - 10) / 10.0, -1.0, 1.0);
+    return LibinputPointerSpeed(windowsSpeed);
 }
 
 std::optional<uint32_t> WheelScrollLines(const PointerValues &values)
@@ -169,63 +114,6 @@ void ApplyPointerSettings(const PointerValues &values, PointerSystem &system)
     if (std::optional<uint32_t> lines = WheelScrollLines(values))
         system.setWheelScrollLines(*lines);
     system.setAcceleration(AccelerationFor(values.enhancePrecision, values.accelerationIndex));
-}
-
-bool GnomePointerSystem::available()
-{
-    GSettingsSchema *schema = lookupMouseSchema();
-    if (!schema)
-        return false;
-    g_settings_schema_unref(schema);
-    return true;
-}
-
-void GnomePointerSystem::setDoubleClickTime(int ms)
-{
-    writeGnomeKey("double-click", g_variant_new_int32(ms));
-}
-
-void GnomePointerSystem::setMouseSpeed(int windowsSpeed)
-{
-    writeGnomeKey("speed", g_variant_new_double(GnomePointerSpeed(windowsSpeed)));
-}
-
-void GnomePointerSystem::setAcceleration(const Acceleration &acceleration)
-{
-    writeGnomeKey("accel-profile", g_variant_new_string(acceleration.enabled ? "adaptive" : "flat"));
-}
-
-bool X11PointerSystem::available()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY");
-}
-
-void X11PointerSystem::setAcceleration(const Acceleration &acceleration)
-{
-    QByteArray name = display_.toLocal8Bit();
-    Display *display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
-    if (!display)
-        return;
-    XChangePointerControl(display, True, True, acceleration.xNumerator, acceleration.xDenominator,
-                          acceleration.xThreshold);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
-bool KdePointerSystem::available()
-{
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':').contains(QStringLiteral("KDE"));
-}
-
-void KdePointerSystem::setWheelScrollLines(uint32_t lines)
-{
-    if (lines == kWheelPageScroll || folder_.isEmpty())
-        return;
-    QString value = QString::number(lines);
-    setConfigEntry(folder_ + QStringLiteral("/kcminputrc"), QStringLiteral("Mouse"),
-                   QStringLiteral("WheelScrollLines"), value);
-    setConfigEntry(folder_ + QStringLiteral("/kdeglobals"), QStringLiteral("KDE"),
-                   QStringLiteral("WheelScrollLines"), value);
 }
 
 PointerSystem &DesktopPointerSystem()

@@ -73,56 +73,11 @@ public:
 // the system's calls; the desktop system below works from any thread.
 void ApplyPointerSettings(const PointerValues &values, PointerSystem &system);
 
-// GNOME: GSettings schema org.gnome.desktop.peripherals.mouse through GIO:
-// "double-click" (ms), "speed" (GnomePointerSpeed), "accel-profile" ('flat'
-// when off, 'adaptive' when on). GNOME keeps no wheel lines. Does nothing when
-// the schema (or a key) is not installed. Values are flushed to the settings
-// backend before each call returns. Any thread.
-class GnomePointerSystem final : public PointerSystem {
-public:
-    static bool available();
-    void setDoubleClickTime(int ms) override;
-    void setMouseSpeed(int windowsSpeed) override;
-    void setWheelScrollLines(uint32_t) override {}
-    void setAcceleration(const Acceleration &acceleration) override;
-};
-
-// X11: the core pointer's acceleration (XChangePointerControl) on the display
-// named `display` (empty: $DISPLAY). Only the acceleration exists there; each
-// call opens and closes its own connection, so it works from any thread and
-// does nothing when no display can be opened.
-class X11PointerSystem final : public PointerSystem {
-public:
-    explicit X11PointerSystem(QString display = QString()) : display_(std::move(display)) {}
-    static bool available();  // $DISPLAY set
-    void setDoubleClickTime(int) override {}
-    void setMouseSpeed(int) override {}
-    void setWheelScrollLines(uint32_t) override {}
-    void setAcceleration(const Acceleration &acceleration) override;
-
-private:
-    QString display_;
-};
-
-// KDE Plasma: wheel lines as WheelScrollLines in "<configFolder>/kcminputrc"
-// group [Mouse] and in "<configFolder>/kdeglobals" group [KDE] (where Plasma's
-// Qt integration reads it). Other entries of the files are kept; files are
-// replaced atomically. A screen per notch has no KDE entry and is not written.
-class KdePointerSystem final : public PointerSystem {
-public:
-    explicit KdePointerSystem(QString configFolder) : folder_(std::move(configFolder)) {}
-    static bool available();  // XDG_CURRENT_DESKTOP names KDE
-    void setDoubleClickTime(int) override {}
-    void setMouseSpeed(int) override {}
-    void setWheelScrollLines(uint32_t lines) override;
-    void setAcceleration(const Acceleration &) override {}
-
-private:
-    QString folder_;
-};
-
-// The running desktop's settings: every one of GNOME, X11 and KDE that is
-// available at the time of the call (checked on each call). Any thread.
+// The running desktop's settings: each system of pointer_desktops.h whose
+// desktop is there at the time of the call (checked on each call): GNOME,
+// Cinnamon and MATE when their schema is installed, X11 with $DISPLAY, KDE and
+// Xfce by $XDG_CURRENT_DESKTOP, sway with $SWAYSOCK. Any thread; a desktop
+// service that hangs costs one short bound, then is skipped.
 PointerSystem &DesktopPointerSystem();
 
 // Sets key=value in [group] of INI-style text, keeping every other line as it

@@ -3,6 +3,7 @@
 // with the virtual mouse, notes when its window is mapped, and reads what the
 // process costs from /proc (CPU time, resident memory).
 #include "tests/bench/stats.h"
+#include "tests/support/session_bus_daemon.h"
 #include "tests/support/virtual_mouse_process.h"
 #include "tests/support/x_session.h"
 #include "tests/support/xvfb_server.h"
@@ -96,34 +97,8 @@ inline Resident ResidentKiB(qint64 pid)
 
 // A private session bus, as a desktop has one: without it Qt tries to launch
 // one (a fork and exec) the first time a widget reports to accessibility,
-// which would weigh on one program's start and not on another's. Empty
-// address when dbus-daemon is missing.
-class SessionBus {
-public:
-    SessionBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
-            address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-    }
-    ~SessionBus()
-    {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(5000);
-        }
-    }
-    SessionBus(const SessionBus &) = delete;
-    SessionBus &operator=(const SessionBus &) = delete;
-
-    const QString &address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
+// which would weigh on one program's start and not on another's.
+using SessionBus = vela::test::SessionBusDaemon;
 
 // One run of a program on the display: started with a fresh home, its
 // window waited for.
