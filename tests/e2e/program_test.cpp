@@ -134,10 +134,12 @@ TEST_F(Program, ApplyWritesSlotZeroIntoTheMouseAndActivatesIt)
     ASSERT_FALSE(window.isEmpty()) << "the main window never showed";
     clickApply(window);
 
-    // What the program holds for slot 1 on a fresh start.
-    const QString hex = FreshSlotHex(home.file("config/Kestra/Vela PRO Software"), 0);
-    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == hex; }, 20000);
-    EXPECT_EQ(mouse.ctl({"slot", "0"}), hex);
+    // What the program holds for slot 1, as Apply saved it before the upload:
+    // read after the upload, since a busy machine may not have saved it yet
+    // when the click returns.
+    const QString profiles = home.file("config/Kestra/Vela PRO Software");
+    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == FreshSlotHex(profiles, 0); }, 20000);
+    EXPECT_EQ(mouse.ctl({"slot", "0"}), FreshSlotHex(profiles, 0));
     // The activation is whole once its status has been read, 1.5 s after the command.
     auto activated = [&] { return Answered(mouse.ctl({"log"}), "a1 04"); };
     WaitUntil(activated, 20000);
