@@ -16,7 +16,8 @@ DEPS = build-essential cmake ninja-build pkg-config \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
        clang libclang-rt-14-dev python3 \
-       desktop-file-utils appstream dpkg-dev
+       desktop-file-utils appstream dpkg-dev \
+       qemu-system-x86 busybox-static kmod udev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -32,6 +33,8 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+	@# Debian's current kernel for tools/kernel-rig, into a cache outside the tree.
+	tools/kernel-rig/fetch-kernel >/dev/null
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -42,6 +45,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@# Says once, up front, when the kernel tests will be skipped.
+	@tools/kernel-rig/run --check || true
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build

@@ -1,6 +1,7 @@
 #include "device/event_channel.h"
 #include "device/wire.h"
 
+#include <algorithm>
 #include <atomic>
 #include <pthread.h>
 #include <system_error>
@@ -130,11 +131,16 @@ uint8_t EventChannel::capture(Callback callback)
     std::lock_guard lock(mutex_);
     stopLocked();
 
-    // The first interface of the mouse, as hidapi's open by IDs picks it.
+    // The collection that declares the 9-byte event report. hidapi's open by
+    // IDs would take the first interface, which on Linux is the composite's
+    // boot mouse: the kernel hands the event report to interface 1's node only.
     const auto present = backend_.enumerate(wire::kVendorId, wire::kProductNormal);
     auto reader = std::make_shared<Reader>();
+    const auto events = std::find_if(present.begin(), present.end(), [](const hid::DeviceInfo &info) {
+        return info.usagePage == wire::kCommandUsagePage && info.usage == wire::kCommandUsage;
+    });
     if (!present.empty())
-        reader->device = backend_.open(present.front().path);
+        reader->device = backend_.open(events != present.end() ? events->path : present.front().path);
     if (!reader->device)
         return 255;
     reader->callback = callback;

@@ -11,6 +11,7 @@
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
 #include "tests/support/in_process_mouse.h"
+#include "tests/support/message_environment.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -103,16 +104,7 @@ void OnFirmware(uint8_t *status, uint32_t *progress)
     firmwareCalls.calls.emplace_back(*status, *progress);
 }
 
-class Environment final : public ApplyEnvironment {
-public:
-    ApplyInput input;
-    QStringList messages;
-    ApplyInput collect() override { return input; }
-    void applyPointerSettings(const ProfileRecord &) override {}
-    void macrosSaved(const MacroLibrarySnapshot &, const MacroSaveResult &) override {}
-    void markApplied(int) override {}
-    void showMessage(const QString &text) override { messages << text; }
-};
+using Environment = vela::test::MessageEnvironment;
 
 // The mouse, its fake clock and backend come from InProcessMouse.
 class FaultMatrix : public ::testing::Test, protected vela::test::InProcessMouse {

@@ -128,8 +128,9 @@ TEST_F(EventChannelTest, AnAbsentMouseGives255)
 TEST_F(EventChannelTest, ReportsReachTheCallbackAsTheTableSays)
 {
     ASSERT_EQ(channel.capture(Record), 5);
-    // The first interface of the mouse, as an open by vendor and product picks it.
-    EXPECT_EQ(history("open"), (std::vector<std::string>{"open " + mouse.enumerate().front().path}));
+    // The collection that declares the event report (interface 1 of the
+    // composite), not the boot mouse that comes first.
+    EXPECT_EQ(history("open"), (std::vector<std::string>{"open " + mouse.enumerate().at(1).path}));
 
     mouse.queueInput({0x01, 2, 3, 0, 0, 0, 0, 0, 0});
     mouse.queueInput({0x01, 6, 9, 0, 0, 0, 0, 0, 0});

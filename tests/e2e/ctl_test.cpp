@@ -3,6 +3,7 @@
 #include "device/program_device.h"
 #include "platform/single_instance.h"
 #include "profile/profile_file.h"
+#include "tests/support/ctl_process.h"
 #include "tests/support/files.h"
 #include "tests/support/in_process_mouse.h"
 #include "tests/support/scoped_env.h"
@@ -20,10 +21,7 @@ namespace {
 
 const QString kCtl = QStringLiteral(VELA_BIN_DIR "/vela-pro-ctl");
 
-struct CtlRun {
-    int code = -1;
-    QString out, err;
-};
+using vela::test::CtlRun;
 
 class Ctl : public ::testing::Test {
 protected:
@@ -31,23 +29,7 @@ protected:
 
     CtlRun ctl(const QStringList &args, const QString &socket = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELA_VIRTUAL_MOUSE", socket.isEmpty() ? mouse.socketPath() : socket);
-        env.insert("XDG_CONFIG_HOME", home.file("config"));
-        p.setProcessEnvironment(env);
-        p.start(kCtl, args);
-        p.closeWriteChannel();
-        CtlRun r;
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
+        return vela::test::RunCtl(kCtl, args, socket.isEmpty() ? mouse.socketPath() : socket, home.file("config"));
     }
 
     // A profile with a key, a macro and lighting, saved as FILE.profile.

@@ -25,14 +25,7 @@ int usage()
 
 int serve(const std::string &socketPath, const std::string &statePath, const std::string &firmware)
 {
-    // Signals are taken with sigwait on this thread; the server's threads
-    // inherit the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSignals = vmouse::BlockStopSignals();
 
     vmouse::VirtualMouse mouse;
     if (!statePath.empty()) {
@@ -61,70 +54,21 @@ int serve(const std::string &socketPath, const std::string &statePath, const std
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&signals, &signal);
+    vmouse::WaitForStopSignal(stopSignals);
     server.stop();
     if (!statePath.empty())
         vmouse::saveState(statePath, mouse.persistentState());
     return 0;
 }
 
-int control(const std::string &socketPath, const std::vector<std::string> &words)
-{
-    hid::LineSocket socket;
-    int error = 0;
-    if (!socket.connectTo(socketPath, &error)) {
-        std::fprintf(stderr, "vela-virtual-mouse: no virtual mouse at %s\n", socketPath.c_str());
-        return 1;
-    }
-    std::string request = "ctl";
-    for (const auto &word : words)
-        request += ' ' + word;
-    if (!socket.writeLine(request)) {
-        std::fprintf(stderr, "vela-virtual-mouse: connection lost\n");
-        return 1;
-    }
-    std::string line;
-    while (socket.readLine(line, 10000, &error)) {
-        if (line == "ok")
-            return 0;
-        if (line.rfind("error ", 0) == 0) {
-            std::fprintf(stderr, "vela-virtual-mouse: %s\n", line.c_str() + 6);
-            return 1;
-        }
-        std::printf("%s\n", line.c_str());
-    }
-    std::fprintf(stderr, "vela-virtual-mouse: no answer (%s)\n", std::strerror(error));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
+    vmouse::MouseCommandLine line;
+    if (!vmouse::ParseMouseCommandLine(argc, argv, {"--state", "--firmware"}, line))
         return usage();
-    const std::string verb = argv[1];
-    std::string socketPath, statePath, firmware;
-    std::vector<std::string> rest;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--socket" && i + 1 < argc && socketPath.empty() && rest.empty())
-            socketPath = argv[++i];
-        else if (verb == "serve" && arg == "--state" && i + 1 < argc)
-            statePath = argv[++i];
-        else if (verb == "serve" && arg == "--firmware" && i + 1 < argc)
-            firmware = argv[++i];
-        else if (verb == "ctl")
-            rest.push_back(arg);
-        else
-            return usage();
-    }
-    if (socketPath.empty())
-        return usage();
-    if (verb == "serve")
-        return serve(socketPath, statePath, firmware);
-    if (verb == "ctl" && !rest.empty())
-        return control(socketPath, rest);
-    return usage();
+    if (line.verb == "serve")
+        return serve(line.socketPath, line.options["--state"], line.options["--firmware"]);
+    return vmouse::runControlClient("vela-virtual-mouse", line.socketPath, line.words);
 }

@@ -2,7 +2,9 @@
 
 #include "platform/hid_socket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
@@ -137,6 +139,74 @@ ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &w)
     } else
         return usage("unknown command");
     return r;
+}
+
+int runControlClient(const char *program, const std::string &socketPath, const std::vector<std::string> &words)
+{
+    hid::LineSocket socket;
+    int error = 0;
+    if (!socket.connectTo(socketPath, &error)) {
+        std::fprintf(stderr, "%s: no virtual mouse at %s\n", program, socketPath.c_str());
+        return 1;
+    }
+    std::string request = "ctl";
+    for (const auto &word : words)
+        request += ' ' + word;
+    if (!socket.writeLine(request)) {
+        std::fprintf(stderr, "%s: connection lost\n", program);
+        return 1;
+    }
+    std::string line;
+    while (socket.readLine(line, 10000, &error)) {
+        if (line == "ok")
+            return 0;
+        if (line.rfind("error ", 0) == 0) {
+            std::fprintf(stderr, "%s: %s\n", program, line.c_str() + 6);
+            return 1;
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fprintf(stderr, "%s: no answer (%s)\n", program, std::strerror(error));
+    return 1;
+}
+
+bool ParseMouseCommandLine(int argc, char **argv, const std::vector<std::string> &serveOptions,
+                           MouseCommandLine &out)
+{
+    if (argc < 2)
+        return false;
+    out.verb = argv[1];
+    const bool serve = out.verb == "serve";
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool option = serve && std::find(serveOptions.begin(), serveOptions.end(), arg) != serveOptions.end();
+        if (arg == "--socket" && i + 1 < argc && out.socketPath.empty() && out.words.empty())
+            out.socketPath = argv[++i];
+        else if (option && i + 1 < argc)
+            out.options[arg] = argv[++i];
+        else if (out.verb == "ctl")
+            out.words.push_back(arg);
+        else
+            return false;
+    }
+    return !out.socketPath.empty() && (serve || (out.verb == "ctl" && !out.words.empty()));
+}
+
+sigset_t BlockStopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return stopSignals;
+}
+
+void WaitForStopSignal(const sigset_t &stopSignals)
+{
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
 }
 
 Server::~Server()

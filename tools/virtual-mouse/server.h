@@ -5,7 +5,9 @@
 #include "tools/virtual-mouse/virtual_mouse.h"
 
 #include <atomic>
+#include <csignal>
 #include <list>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,29 @@ struct ControlResult {
 };
 // words are the command without "ctl", e.g. {"slot", "2"}.
 ControlResult runControl(VirtualMouse &mouse, const std::vector<std::string> &words);
+
+// "ctl" from the command line: sends words to the mouse serving socketPath,
+// prints its output lines and returns 0, or 1 with the error on stderr
+// prefixed with program.
+int runControlClient(const char *program, const std::string &socketPath, const std::vector<std::string> &words);
+
+// The command line of both mouse programs:
+//   PROGRAM serve --socket PATH [OPTION VALUE]...   (the options in serveOptions)
+//   PROGRAM ctl --socket PATH COMMAND...
+struct MouseCommandLine {
+    std::string verb, socketPath;
+    std::map<std::string, std::string> options; // e.g. "--state" → FILE
+    std::vector<std::string> words;             // ctl's command
+};
+// False when the line is not of that form.
+bool ParseMouseCommandLine(int argc, char **argv, const std::vector<std::string> &serveOptions,
+                           MouseCommandLine &out);
+
+// A serving program takes SIGTERM and SIGINT with sigwait: blocked here for
+// this thread and the threads it starts later (SIGPIPE ignored); then
+// WaitForStopSignal waits for one.
+sigset_t BlockStopSignals();
+void WaitForStopSignal(const sigset_t &stopSignals);
 
 class Server {
 public:

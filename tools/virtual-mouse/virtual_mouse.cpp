@@ -133,6 +133,16 @@ bool VirtualMouse::admitFeature(const Connection &connection, size_t size, int &
     return true;
 }
 
+bool VirtualMouse::takeSendFailure(int &error)
+{
+    std::lock_guard lock(mutex_);
+    if (failSends_ <= 0)
+        return false;
+    --failSends_;
+    error = sendError_;
+    return true;
+}
+
 void VirtualMouse::logExchange(const char *direction, const uint8_t *data, size_t size)
 {
     log_.push_back(formatLogLine(clock_.nowMs() - startMs_, direction, data, size));

@@ -91,6 +91,10 @@ public:
     enum class Direction { Send, Get };
     // The next count sends or gets on the command interface fail with error.
     void failNext(Direction direction, int count, int error);
+    // Takes one injected send failure, when there is one, for a transport
+    // that has to refuse a send before it sees the data (a USB control
+    // transfer acknowledges its data as it arrives).
+    bool takeSendFailure(int &error);
     // The next count status reads answer status in byte 1.
     void statusNext(uint8_t status, int count);
     // The mouse is pulled out once count more feature reports (sends and gets
