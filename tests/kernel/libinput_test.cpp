@@ -1,0 +1,215 @@
+// X11 with the libinput input driver against the USB mouse through the real
+// kernel: Xorg (dummy video driver, libinput for every input device it gets
+// from udev) picks up the mouse's boot-mouse interface as a pointer, beside
+// the server's own XTEST pointer. Runs inside tools/kernel-rig/run and prints
+// `xinput list-props` of the mouse, so the run's log shows what changed.
+#include "platform/pointer_desktops.h"
+#include "tests/support/files.h"
+#include "tests/support/rig_mouse.h"
+#include "tests/support/temp_dir.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using vela::test::RigMouse;
+
+namespace {
+
+constexpr char kDisplay[] = ":7";
+
+// No VT and no GPU in the guest: the dummy driver needs neither.
+constexpr char kConfig[] = R"(Section "ServerFlags"
+    Option "DontVTSwitch" "true"
+    Option "AutoAddGPU" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 16384
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x768"
+    EndSubSection
+EndSection
+)";
+
+using Properties = std::map<std::string, std::vector<unsigned char>>;
+
+// All XInput properties of a device, name to raw bytes (XI2 keeps 32-bit
+// items as 32 bits).
+Properties properties(Display *d, int device)
+{
+    Properties out;
+    int count = 0;
+    Atom *atoms = XIListProperties(d, device, &count);
+    for (int i = 0; i < count; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XIGetProperty(d, device, atoms[i], 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
+                          &data) == Success && data) {
+            char *name = XGetAtomName(d, atoms[i]);
+            out[name].assign(data, data + items * (format / 8));
+            XFree(name);
+            XFree(data);
+        }
+    }
+    XFree(atoms);
+    return out;
+}
+
+// Ids of the slave (and floating) pointer devices.
+std::vector<int> pointerDevices(Display *d)
+{
+    std::vector<int> out;
+    int count = 0;
+    XIDeviceInfo *info = XIQueryDevice(d, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i)
+        if (info[i].use == XISlavePointer || info[i].use == XIFloatingSlave)
+            out.push_back(info[i].deviceid);
+    XIFreeDeviceInfo(info);
+    return out;
+}
+
+// The mouse's pointer device that libinput drives, or -1.
+int ourLibinputPointer(Display *d)
+{
+    for (int id : pointerDevices(d)) {
+        Properties p = properties(d, id);
+        const auto &ids = p["Device Product ID"];
+        uint32_t pair[2] = {};
+        if (ids.size() == sizeof pair && p.count("libinput Accel Speed")) {
+            std::memcpy(pair, ids.data(), sizeof pair);
+            if (vela::IsOurPointer(pair[0], pair[1]))
+                return id;
+        }
+    }
+    return -1;
+}
+
+float speedOf(const Properties &p)
+{
+    float speed = -99;
+    auto it = p.find("libinput Accel Speed");
+    if (it != p.end() && it->second.size() == sizeof speed)
+        std::memcpy(&speed, it->second.data(), sizeof speed);
+    return speed;
+}
+
+void printProps(int device)
+{
+    std::string command = std::string("DISPLAY=") + kDisplay + " xinput list-props " + std::to_string(device)
+                          + " | grep -E 'Device Product ID|libinput Accel (Speed|Profile Enabled)'";
+    std::fflush(stdout);
+    if (std::system(command.c_str()) != 0)
+        std::printf("  (xinput list-props %d failed)\n", device);
+    std::fflush(stdout);
+}
+
+class Xorg {
+public:
+    Xorg()
+    {
+        EXPECT_TRUE(vela::test::writeFile(dir_.file("xorg.conf"), kConfig));
+        server_.setProcessChannelMode(QProcess::ForwardedChannels);
+        server_.start("Xorg", {kDisplay, "-config", dir_.file("xorg.conf"), "-noreset", "-nolisten", "tcp",
+                               "-novtswitch", "-logfile", dir_.file("Xorg.log")});
+    }
+    ~Xorg()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+        server_.terminate();
+        if (!server_.waitForFinished(10000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+    Display *open()
+    {
+        RigMouse::waitFor([&] {
+            return server_.state() == QProcess::NotRunning || (display_ = XOpenDisplay(kDisplay)) != nullptr;
+        }, 40000);
+        return display_;
+    }
+    std::string log() const { return vela::test::readFile(dir_.file("Xorg.log")).toStdString(); }
+
+private:
+    vela::test::TempDir dir_;
+    QProcess server_;
+    Display *display_ = nullptr;
+};
+
+TEST(LibinputX11, SpeedAndProfileReachTheMouseOnly)
+{
+    VELA_REQUIRE_KERNEL_RIG();
+    Xorg xorg;
+    Display *d = xorg.open();
+    ASSERT_TRUE(d) << xorg.log();
+    // The server adds input devices from udev after it is up.
+    int mouse = -1;
+    ASSERT_TRUE(RigMouse::waitFor([&] { return (mouse = ourLibinputPointer(d)) > 0; }, 20000)) << xorg.log();
+
+    // The other pointers: at least the server's XTEST pointer.
+    std::map<int, Properties> others;
+    for (int id : pointerDevices(d))
+        if (id != mouse)
+            others[id] = properties(d, id);
+    ASSERT_FALSE(others.empty());
+    std::printf("the mouse is device %d; before:\n", mouse);
+    printProps(mouse);
+
+    // The core pointer control alone, as a server without libinput takes it.
+    const Properties mouseBefore = properties(d, mouse);
+    XChangePointerControl(d, True, True, 3, 1, 2);
+    XSync(d, False);
+    std::printf("XChangePointerControl alone changed the mouse's properties: %s, the other pointers': %s\n",
+                properties(d, mouse) == mouseBefore ? "no" : "yes", [&] {
+                    for (auto &[id, props] : others)
+                        if (properties(d, id) != props)
+                            return "yes";
+                    return "no";
+                }());
+    for (auto &[id, props] : others)
+        props = properties(d, id);
+
+    vela::X11PointerSystem x11(kDisplay);
+    struct Case {
+        int windowsSpeed, enhancePrecision;
+        float libinputSpeed;
+        uint8_t adaptive, flat;
+    } cases[] = {{20, 0, 1.0f, 0, 1}, {2, 1, -0.8f, 1, 0}, {10, 1, 0.0f, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.windowsSpeed);
+        x11.setMouseSpeed(c.windowsSpeed);
+        x11.setAcceleration(vela::AccelerationFor(c.enhancePrecision, 2));
+        Properties p = properties(d, mouse);
+        EXPECT_FLOAT_EQ(speedOf(p), c.libinputSpeed);
+        const auto &profile = p["libinput Accel Profile Enabled"];
+        ASSERT_GE(profile.size(), 2u);
+        EXPECT_EQ(profile[0], c.adaptive);
+        EXPECT_EQ(profile[1], c.flat);
+        std::printf("after speed %d, enhance precision %d:\n", c.windowsSpeed, c.enhancePrecision);
+        printProps(mouse);
+        for (auto &[id, props] : others)
+            EXPECT_EQ(properties(d, id), props) << "device " << id;
+    }
+}
+
+} // namespace
