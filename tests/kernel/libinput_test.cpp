@@ -1,7 +1,7 @@
 // X11 with the libinput input driver against the USB mouse through the real
 // kernel: Xorg (dummy video driver, libinput for every input device it gets
-// from udev) picks up the mouse's boot-mouse interface as a pointer, beside
-// the server's own XTEST pointer. Runs inside tools/kernel-rig/run and prints
+// from udev) picks up the mouse's boot-mouse interface as a pointer, beside a
+// second mouse made through uinput and the server's own XTEST pointer. Runs inside tools/kernel-rig/run and prints
 // `xinput list-props` of the mouse, so the run's log shows what changed.
 #include "platform/pointer_desktops.h"
 #include "tests/support/files.h"
@@ -14,6 +14,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,35 @@ EndSection
 )";
 
 using Properties = std::map<std::string, std::vector<unsigned char>>;
+
+// Another vendor's mouse, a kernel input device for as long as it lives.
+class OtherMouse {
+public:
+    OtherMouse() : fd_(::open("/dev/uinput", O_WRONLY | O_CLOEXEC))
+    {
+        uinput_setup setup{};
+        setup.id = {BUS_USB, 0x1234, 0x5678, 1};
+        std::strcpy(setup.name, "Other mouse");
+        created_ = fd_ >= 0 && ioctl(fd_, UI_SET_EVBIT, EV_KEY) == 0 && ioctl(fd_, UI_SET_KEYBIT, BTN_LEFT) == 0
+                   && ioctl(fd_, UI_SET_KEYBIT, BTN_RIGHT) == 0 && ioctl(fd_, UI_SET_EVBIT, EV_REL) == 0
+                   && ioctl(fd_, UI_SET_RELBIT, REL_X) == 0 && ioctl(fd_, UI_SET_RELBIT, REL_Y) == 0
+                   && ioctl(fd_, UI_DEV_SETUP, &setup) == 0 && ioctl(fd_, UI_DEV_CREATE) == 0;
+    }
+    ~OtherMouse()
+    {
+        if (created_)
+            ioctl(fd_, UI_DEV_DESTROY);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OtherMouse(const OtherMouse &) = delete;
+    OtherMouse &operator=(const OtherMouse &) = delete;
+    bool created() const { return created_; }
+
+private:
+    int fd_;
+    bool created_ = false;
+};
 
 // All XInput properties of a device, name to raw bytes (XI2 keeps 32-bit
 // items as 32 bits).
@@ -88,8 +121,8 @@ std::vector<int> pointerDevices(Display *d)
     return out;
 }
 
-// The mouse's pointer device that libinput drives, or -1.
-int ourLibinputPointer(Display *d)
+// The pointer device that libinput drives for vendor:product, or -1.
+int libinputPointer(Display *d, uint32_t vendor, uint32_t product)
 {
     for (int id : pointerDevices(d)) {
         Properties p = properties(d, id);
@@ -97,11 +130,24 @@ int ourLibinputPointer(Display *d)
         uint32_t pair[2] = {};
         if (ids.size() == sizeof pair && p.count("libinput Accel Speed")) {
             std::memcpy(pair, ids.data(), sizeof pair);
-            if (vela::IsOurPointer(pair[0], pair[1]))
+            if (pair[0] == vendor && pair[1] == product)
                 return id;
         }
     }
     return -1;
+}
+
+// Names of the properties that differ between two readings, space-separated.
+std::string changed(const Properties &before, const Properties &after)
+{
+    std::string out;
+    for (const auto &[name, value] : after)
+        if (auto it = before.find(name); it == before.end() || it->second != value)
+            out += (out.empty() ? "" : " ") + name;
+    for (const auto &[name, value] : before)
+        if (!after.count(name))
+            out += (out.empty() ? "" : " ") + name;
+    return out;
 }
 
 float speedOf(const Properties &p)
@@ -159,30 +205,37 @@ private:
 TEST(LibinputX11, SpeedAndProfileReachTheMouseOnly)
 {
     VELA_REQUIRE_KERNEL_RIG();
+    OtherMouse otherMouse;
+    ASSERT_TRUE(otherMouse.created()) << "no /dev/uinput";
     Xorg xorg;
     Display *d = xorg.open();
     ASSERT_TRUE(d) << xorg.log();
     // The server adds input devices from udev after it is up.
-    int mouse = -1;
-    ASSERT_TRUE(RigMouse::waitFor([&] { return (mouse = ourLibinputPointer(d)) > 0; }, 20000)) << xorg.log();
+    int mouse = -1, other = -1;
+    ASSERT_TRUE(RigMouse::waitFor([&] {
+        mouse = libinputPointer(d, vela::kPointerVendorId, vela::kPointerProductId);
+        other = libinputPointer(d, 0x1234, 0x5678);
+        return mouse > 0 && other > 0;
+    }, 20000)) << "mouse " << mouse << ", other " << other << "\n" << xorg.log();
 
-    // The other pointers: at least the server's XTEST pointer.
+    // The other pointers: the uinput mouse and the server's XTEST pointer.
     std::map<int, Properties> others;
     for (int id : pointerDevices(d))
         if (id != mouse)
             others[id] = properties(d, id);
-    ASSERT_FALSE(others.empty());
-    std::printf("the mouse is device %d; before:\n", mouse);
+    ASSERT_GE(others.size(), 2u);
+    std::printf("the mouse is device %d, the other mouse %d; before:\n", mouse, other);
     printProps(mouse);
+    printProps(other);
 
     // The core pointer control alone, as a server without libinput takes it.
     const Properties mouseBefore = properties(d, mouse);
     XChangePointerControl(d, True, True, 3, 1, 2);
     XSync(d, False);
     std::printf("XChangePointerControl alone changed the mouse's properties: %s, the other pointers': %s\n",
-                properties(d, mouse) == mouseBefore ? "no" : "yes", [&] {
+                changed(mouseBefore, properties(d, mouse)).empty() ? "no" : "yes", [&] {
                     for (auto &[id, props] : others)
-                        if (properties(d, id) != props)
+                        if (!changed(props, properties(d, id)).empty())
                             return "yes";
                     return "no";
                 }());
@@ -207,8 +260,9 @@ TEST(LibinputX11, SpeedAndProfileReachTheMouseOnly)
         EXPECT_EQ(profile[1], c.flat);
         std::printf("after speed %d, enhance precision %d:\n", c.windowsSpeed, c.enhancePrecision);
         printProps(mouse);
+        EXPECT_FLOAT_EQ(speedOf(properties(d, other)), 0.0f);
         for (auto &[id, props] : others)
-            EXPECT_EQ(properties(d, id), props) << "device " << id;
+            EXPECT_EQ(changed(props, properties(d, id)), "") << "device " << id;
     }
 }
 
