@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
@@ -78,6 +79,16 @@ public:
     OtherMouse(const OtherMouse &) = delete;
     OtherMouse &operator=(const OtherMouse &) = delete;
     bool created() const { return created_; }
+    void move(int dx)
+    {
+        input_event events[2] = {};
+        events[0].type = EV_REL;
+        events[0].code = REL_X;
+        events[0].value = dx;
+        events[1].type = EV_SYN;
+        events[1].code = SYN_REPORT;
+        EXPECT_EQ(::write(fd_, events, sizeof events), static_cast<ssize_t>(sizeof events));
+    }
 
 private:
     int fd_;
@@ -150,6 +161,25 @@ std::string changed(const Properties &before, const Properties &after)
     return out;
 }
 
+int pointerX(Display *d)
+{
+    Window root, child;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    return x;
+}
+
+// How far the pointer goes for one report of `dx` from the other mouse.
+int stepOf(Display *d, OtherMouse &mouse, int dx)
+{
+    const int x = pointerX(d);
+    mouse.move(dx);
+    int moved = 0;
+    EXPECT_TRUE(RigMouse::waitFor([&] { return (moved = pointerX(d) - x) != 0; }, 5000));
+    return moved;
+}
+
 float speedOf(const Properties &p)
 {
     float speed = -99;
@@ -218,6 +248,14 @@ TEST(LibinputX11, SpeedAndProfileReachTheMouseOnly)
         return mouse > 0 && other > 0;
     }, 20000)) << "mouse " << mouse << ", other " << other << "\n" << xorg.log();
 
+    // The other mouse flat at speed 0, so a report moves the pointer as far
+    // every time unless something else scales it.
+    uint8_t flat[2] = {0, 1};
+    XIChangeProperty(d, other, XInternAtom(d, "libinput Accel Profile Enabled", False), XA_INTEGER, 8,
+                     PropModeReplace, flat, 2);
+    XSync(d, False);
+    const int stepBefore = stepOf(d, otherMouse, 20);
+
     // The other pointers: the uinput mouse and the server's XTEST pointer.
     std::map<int, Properties> others;
     for (int id : pointerDevices(d))
@@ -232,13 +270,14 @@ TEST(LibinputX11, SpeedAndProfileReachTheMouseOnly)
     const Properties mouseBefore = properties(d, mouse);
     XChangePointerControl(d, True, True, 3, 1, 2);
     XSync(d, False);
-    std::printf("XChangePointerControl alone changed the mouse's properties: %s, the other pointers': %s\n",
-                changed(mouseBefore, properties(d, mouse)).empty() ? "no" : "yes", [&] {
-                    for (auto &[id, props] : others)
-                        if (!changed(props, properties(d, id)).empty())
-                            return "yes";
-                    return "no";
-                }());
+    std::string othersChanged;
+    for (auto &[id, props] : others)
+        othersChanged += changed(props, properties(d, id));
+    const int stepAfter = stepOf(d, otherMouse, 20);
+    std::printf("XChangePointerControl(3/1 beyond 2) alone changed the mouse's properties: %s, the other "
+                "pointers': %s; a report of 20 from the other mouse moved the pointer %d px before, %d after\n",
+                changed(mouseBefore, properties(d, mouse)).empty() ? "no" : "yes",
+                othersChanged.empty() ? "no" : "yes", stepBefore, stepAfter);
     for (auto &[id, props] : others)
         props = properties(d, id);
 
