@@ -18,7 +18,8 @@ DEPS = build-essential cmake ninja-build pkg-config \
        sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev \
        clang libclang-rt-14-dev python3 \
        desktop-file-utils appstream dpkg-dev \
-       qemu-system-x86 busybox-static kmod udev
+       qemu-system-x86 busybox-static kmod udev \
+       xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput xinput
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
