@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_geometry.h"
 #include "ui/nex_list_box.h"
@@ -48,6 +49,7 @@ ScrollImages ListScrollImages()
 void PlaceList(CNexListBase &list, int id, const ScrollImages &scroll)
 {
     const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);
+    DescribeControl(list, c);
     list.setGeometry(c.rect);
     list.SetBackground(skin::controlImage(c, 0));
     list.SetScrollImages(scroll);
@@ -59,6 +61,7 @@ CNexCheckBox *MakeOptionBox(QWidget *page, int id)
 {
     const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);
     auto *box = new CNexCheckBox(page, id);
+    DescribeControl(*box, c);
     box->setGeometry(c.rect);
     box->SetImages(skin::controlImage(c, 0), skin::controlImage(c, 1), skin::controlImage(c, 2),
                    skin::controlImage(c, 3));
@@ -88,6 +91,8 @@ CMacroSettingsDlg::CMacroSettingsDlg(MacroLibrary &library, const QString &macro
     const ScrollImages scroll = ListScrollImages();
     PlaceList(*list_, IDC_MACRO_LIST, scroll);
     PlaceList(*events_, IDC_EVENTS_LIST, scroll);
+    // Reading order, column by column.
+    SetTabChain({list_, newMacro_, delete_, events_, delay_, hold_, start_, stop_});
 
     connect(newMacro_, &CNexButton::clicked, this, &CMacroSettingsDlg::OnNewMacro);
     connect(delete_, &CNexButton::clicked, this, &CMacroSettingsDlg::OnDeleteMacro);
@@ -196,6 +201,8 @@ void CMacroSettingsDlg::StartRecording()
     list_->CommitNameEditor();
     events_->SetRecording(true);
     lastTick_ = tick();
+    escapeDown_ = false;
+    Announce(this, QStringLiteral("Recording. Hold Escape for a second to stop."));
     // Without the hook the page still shows it is recording, so that "Stop
     // Record" is the way back, as after a successful start.
     if (!InstallKeyHook(this))
@@ -225,6 +232,9 @@ void CMacroSettingsDlg::OnStopRecord()
     // The hook slot is shared; leave a hook that another window installed since.
     if (KeyHookTarget() == this || KeyHookTarget() == nullptr)
         RemoveKeyHook();
+    const CMacro *macro = events_->current();
+    const int count = macro ? static_cast<int>(macro->events.size()) : 0;
+    Announce(this, QStringLiteral("Recording stopped, %1 events").arg(count));
 }
 
 void CMacroSettingsDlg::OnRecordDelay()
@@ -248,6 +258,49 @@ void CMacroSettingsDlg::onKeyHookEvent(int vkCode, int flag)
     if (!delay_->GetCheck())
         delay = 0;
     const bool release = (flag & kKeyReleased) != 0;
+    if (vkCode == kVkEscape && holdEscape(release, now, delay))
+        return;
+    addKey(vkCode, release, delay);
+}
+
+bool CMacroSettingsDlg::holdEscape(bool release, uint32_t now, int32_t delay)
+{
+    // Escape waits until it is let go: a short press is recorded then, a
+    // press of kStopHoldMs or more stops the recording (noticed on its
+    // auto-repeat or on its release) and is not recorded.
+    if (!release) {
+        if (!escapeDown_) {
+            escapeDown_ = true;
+            escapeDownAt_ = now;
+            escapeDelay_ = delay;
+        } else if (now - escapeDownAt_ >= kStopHoldMs) {
+            stopByEscape();
+        }
+        return true;
+    }
+    if (!escapeDown_)
+        return false;
+    escapeDown_ = false;
+    if (now - escapeDownAt_ >= kStopHoldMs) {
+        stopByEscape();
+        return true;
+    }
+    addKey(kVkEscape, false, escapeDelay_);
+    addKey(kVkEscape, true, delay);
+    return true;
+}
+
+void CMacroSettingsDlg::stopByEscape()
+{
+    escapeDown_ = false;
+    // Escape's own repeats and release must not reach the window, which
+    // would hide.
+    swallowEscape_ = true;
+    OnStopRecord();
+}
+
+void CMacroSettingsDlg::addKey(int vkCode, bool release, int32_t delay)
+{
     const std::pair<int, int> report{vkCode, release ? kKeyReleased : kKeyPressed};
     // A held key repeats its press: only the first one counts.
     if (report == lastReport_)
@@ -266,10 +319,16 @@ bool CMacroSettingsDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
+    const auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
+    if (swallowEscape_ && key == Qt::Key_Escape && qobject_cast<QWidget *>(watched)) {
+        if (event->type() == QEvent::KeyRelease && !keyEvent->isAutoRepeat())
+            swallowEscape_ = false;
+        return true;
+    }
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
     bool committed = false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         committed = list_->CommitNameEditor();

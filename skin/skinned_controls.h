@@ -8,11 +8,18 @@
 
 namespace vela {
 
-// Moves the control to its layout rectangle and gives it the normal, hover
-// and pressed looks cut from the window's sheets.
+// Gives the control the name and role a screen reader announces, from its
+// layout entry: the words of its art or of its label (skin/skin_words.h) and
+// the role its kind shows (a tab, a radio button, a toggle...). Controls that
+// only show a state take no keyboard focus.
+void DescribeControl(QWidget &widget, const skin::Control &control);
+
+// Moves the control to its layout rectangle, gives it the normal, hover
+// and pressed looks cut from the window's sheets and describes it.
 template <typename Button>
 void SkinButton(Button &button, const skin::Control &control)
 {
+    DescribeControl(button, control);
     button.setGeometry(control.rect);
     button.SetImages(skin::controlImage(control, 0), skin::controlImage(control, 1),
                      skin::controlImage(control, 2));

@@ -1,10 +1,14 @@
 #include "ui/nex_image_dialog.h"
+#include "ui/nex_accessible.h"
 
 #include <QPainter>
 
 namespace vela::ui {
 
-CNexImageDialog::CNexImageDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+CNexImageDialog::CNexImageDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    EnsureKitAccessibility();
+}
 
 void CNexImageDialog::SetBackground(const QImage &image)
 {

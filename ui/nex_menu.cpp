@@ -1,5 +1,6 @@
 #include "ui/nex_menu.h"
 
+#include "ui/nex_accessible.h"
 #include "ui/nex_geometry.h"
 
 #include <QFontMetrics>
@@ -139,6 +140,7 @@ void CNexMenu::ShowMenu(int anchoring, int x, int y)
     layoutItems();
     show();
     MouseHookPointAt(this);
+    NotifyAccessibleState(owner_);
 }
 
 void CNexMenu::HideMenu()
@@ -151,8 +153,10 @@ void CNexMenu::HideMenu()
         parentMenu_->HideMenu();
     HideSubmenus();
     SendSysCommand(owner_, CMD_POPUP_TOPMOST, 0);
-    if (!parentMenu_)
+    if (!parentMenu_) {
         MouseHookRemove();
+        NotifyAccessibleState(owner_);
+    }
 }
 
 void CNexMenu::HideSubmenus()
@@ -324,6 +328,16 @@ void CNexMenu::setHover(int index)
         return;
     hover_ = index;
     update();
+    NotifyMenuHover(this, index);
+}
+
+void CNexMenu::ActivateItem(int index)
+{
+    if (!isVisible() || index < 0 || index >= static_cast<int>(items_.size()))
+        return;
+    HideSubmenus();
+    setHover(index);
+    KeyPress(Qt::Key_Return);
 }
 
 bool CNexMenu::KeyPress(const QKeyEvent &e)
@@ -446,6 +460,7 @@ void CNexComboButton::SetSelection(const QString &text, int id, int secondId)
     selectedId_ = id;
     secondId_ = secondId;
     update();
+    NotifyAccessibleValue(this);
 }
 
 QString CNexComboButton::TextOfItem(int id) const
@@ -469,6 +484,7 @@ void CNexComboButton::onSysCommand(int idOrCode, intptr_t value)
         text_ = itemText;
         selectedId_ = static_cast<int>(value);
         update();
+        NotifyAccessibleValue(this);
     } else {
         // One choice passes without changing the text.
         updateText_ = true;

@@ -605,3 +605,45 @@ TEST_F(MacroPage, AHookThatCannotBeInstalledIsShownAndStopRecordStillEndsTheReco
 }
 
 } // namespace
+
+TEST_F(MacroPage, ATapOfEscapeIsRecordedAndASecondLongHoldStopsTheRecordingUnrecorded)
+{
+    constexpr int VK_ESCAPE = 0x1B;
+    open({Saved(16, "Keys", {})});
+    QTest::mouseClick(page->recordDelay(), Qt::LeftButton);
+    click(IDC_START_RECORD);
+    clock.advance(100);
+    report(VK_ESCAPE, kPressed);
+    clock.advance(200);
+    report(VK_ESCAPE, kReleased);
+    EXPECT_EQ(EventsOf(current()), (std::vector<Ev>{Key(VK_ESCAPE, 0, 100), Key(VK_ESCAPE, 1, 200)}))
+        << "a short Escape is a key like any other, with its delays";
+    ASSERT_TRUE(page->recording());
+
+    // Held: the auto-repeat under a second records nothing, the one at a second stops.
+    report(VK_ESCAPE, kPressed);
+    clock.advance(500);
+    report(VK_ESCAPE, kPressed);
+    EXPECT_TRUE(page->recording());
+    clock.advance(CMacroSettingsDlg::kStopHoldMs - 500);
+    report(VK_ESCAPE, kPressed);
+    EXPECT_FALSE(page->recording()) << "a held Escape leaves the recording";
+    EXPECT_EQ(current()->events.size(), 2u) << "the hold itself is not recorded";
+    EXPECT_TRUE(page->button(IDC_START_RECORD)->isVisible());
+
+    // Its repeats and release do not reach the window, which would hide.
+    host->keys.clear();
+    QTest::keyPress(page->button(IDC_START_RECORD), Qt::Key_Escape);
+    QTest::keyRelease(page->button(IDC_START_RECORD), Qt::Key_Escape);
+    EXPECT_TRUE(host->keys.empty());
+    QTest::keyClick(page->button(IDC_START_RECORD), Qt::Key_Escape);
+    EXPECT_EQ(host->keys.size(), 1u) << "the next Escape is the window's again";
+
+    // Without auto-repeat the release after a second stops it too.
+    click(IDC_START_RECORD);
+    report(VK_ESCAPE, kPressed);
+    clock.advance(CMacroSettingsDlg::kStopHoldMs);
+    report(VK_ESCAPE, kReleased);
+    EXPECT_FALSE(page->recording());
+    EXPECT_TRUE(current()->events.empty());
+}
