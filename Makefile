@@ -14,6 +14,7 @@ DEPS = build-essential cmake ninja-build pkg-config \
        libhidapi-dev libudev-dev libglib2.0-dev libx11-dev libfontconfig-dev gsettings-desktop-schemas \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
+       dbus-daemon at-spi2-core python3-pyatspi \
        clang libclang-rt-14-dev python3 \
        desktop-file-utils appstream dpkg-dev
 

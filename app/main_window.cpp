@@ -372,9 +372,10 @@ void CVELADlg::OnDpiStage(int v)
 {
     static_cast<CSensorDlg *>(pages_[PageSensor])->MarkActiveStage(v, slots_.currentRecord());
     const ProfileRecord &record = slots_.currentRecord();
-    const int stage = record.dpiStageCurrent;
-    if (stage >= 0 && stage < 5)
-        announcer_->Say(QStringLiteral("DPI %1: %2 dpi").arg(stage + 1).arg(record.dpiStage[static_cast<size_t>(stage)].x));
+    const int stage = record.dpiStageCurrent; // 1-5
+    if (stage >= 1 && stage <= kDpiStageCount)
+        announcer_->Say(
+            QStringLiteral("DPI %1: %2 dpi").arg(stage).arg(record.dpiStage[static_cast<size_t>(stage - 1)].x));
 }
 
 void CVELADlg::OnActiveProfile(int slot)

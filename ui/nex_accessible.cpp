@@ -298,19 +298,21 @@ public:
             return;
         auto *combo = qobject_cast<CNexComboButton *>(button());
         if (combo && (name == showMenuAction() || name == pressAction())) {
-            combo->OpenMenu();
+            QMetaObject::invokeMethod(combo, &CNexComboButton::OpenMenu, Qt::QueuedConnection);
             return;
         }
         if (auto *box = qobject_cast<CNexCheckBox *>(button())) {
             if (name == toggleAction() || name == pressAction()) {
                 // The page reads the new state in its click handler.
                 box->SetCheck(!box->GetCheck());
-                box->click();
+                QMetaObject::invokeMethod(box, &QAbstractButton::click, Qt::QueuedConnection);
             }
             return;
         }
+        // Later, from the event loop: a click may run a modal pop-up, and
+        // the screen reader waits for the action's answer meanwhile.
         if (name == pressAction())
-            button()->click();
+            QMetaObject::invokeMethod(button(), &QAbstractButton::click, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &name) const override
     {
@@ -457,7 +459,13 @@ public:
         return 1;
     }
 protected:
-    QString ownValue() const override { return currentValue().toString(); }
+    QString ownValue() const override
+    {
+        if (auto *s3 = qobject_cast<CNexSliderCtrl3D *>(widget()))
+            if (const QString words = s3->valueText(); !words.isEmpty())
+                return words;
+        return currentValue().toString();
+    }
     QString ownName() const override
     {
         // A list's scroll bar is named after its list.

@@ -266,7 +266,7 @@ void CNexSliderCtrl3D::KeyboardSetValue(int v)
 void CNexSliderCtrl3D::SetValueText(std::function<QString(int, int)> text)
 {
     valueText_ = std::move(text);
-    SetAccessibleValueText(this, valueText());
+    NotifyAccessibleValue(this);
 }
 
 QString CNexSliderCtrl3D::valueText() const
@@ -284,7 +284,6 @@ void CNexSliderCtrl3D::keyPressEvent(QKeyEvent *e)
         return;
     }
     KeyboardSetValue(*next);
-    SetAccessibleValueText(this, valueText());
     e->accept();
 }
 
@@ -296,7 +295,7 @@ void CNexSliderCtrl3D::focusInEvent(QFocusEvent *e)
         keyThumb_ = 1;
     else if (e->reason() == Qt::BacktabFocusReason)
         keyThumb_ = shown_;
-    SetAccessibleValueText(this, valueText());
+    NotifyAccessibleValue(this);
     update();
 }
 
@@ -312,7 +311,7 @@ bool CNexSliderCtrl3D::focusNextPrevChild(bool next)
     if (hasFocus() && !locked() && (next ? k < shown_ : k > 1)) {
         keyThumb_ = next ? k + 1 : k - 1;
         update();
-        SetAccessibleValueText(this, valueText());
+        NotifyAccessibleValue(this);
         if (QAccessible::isActive()) {
             QAccessibleEvent focus(this, QAccessible::Focus);
             QAccessible::updateAccessibility(&focus);
@@ -351,7 +350,7 @@ void CNexSliderCtrl3D::followPointer(QPoint p)
     values_[active_ - 1] = v;
     last = v;
     if (active_ == keyboardThumb())
-        SetAccessibleValueText(this, valueText());
+        NotifyAccessibleValue(this);
     NotifyParent(this, controlId(), SliderNotifyValue(v, active_));
 }
 

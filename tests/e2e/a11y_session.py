@@ -74,6 +74,8 @@ class Session:
         self.window = wait_for(lambda: self.find_window(APP_TITLE), "the main window", timeout=30)
         self.window_id = wait_for(lambda: self.xdotool("search", "--onlyvisible", "--name", "^%s$" % APP_TITLE),
                                   "the X window").split()[0]
+        # There is no window manager: give the new window the keyboard, as a desktop would.
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], env=self.env, timeout=10)
 
     def find_app(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -147,14 +149,25 @@ def walk(acc, visit, depth=0):
 
 
 def focused(root):
-    found = []
+    """The focused control: only what shows is searched (menus never take the focus)."""
 
-    def visit(a):
-        if a.getState().contains(pyatspi.STATE_FOCUSED) and a.getRoleName() not in ("frame", "window", "dialog"):
-            found.append(a)
+    def search(a, depth):
+        if a is None or depth > 12:
+            return None
+        s = a.getState()
+        if depth > 0 and not s.contains(pyatspi.STATE_SHOWING):
+            return None
+        if s.contains(pyatspi.STATE_FOCUSED) and a.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
+            return a
+        if a.getRole() in (pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LIST):
+            return None
+        for i in range(a.childCount):
+            found = search(a.getChildAtIndex(i), depth + 1)
+            if found is not None:
+                return found
+        return None
 
-    walk(root, visit)
-    return found[-1] if found else None
+    return search(root, 0)
 
 
 def describe(acc):

@@ -43,7 +43,7 @@ PAGES = {
         "check box | 500 Hz",
         "check box | 1000 Hz | checked",
         "slider | Double Click Speed | Speed 4 of 7 | 800 of 200-1400",
-        "slider | Scroll Speed | 1 line | 1 of 1-6",
+        "slider | Scroll Speed | 2 lines | 2 of 1-6",
         "slider | Pointer Acceleration | Level 1 of 3 | 1 of 1-3 | dimmed",
         "check box | Enable",
     ],
@@ -51,9 +51,9 @@ PAGES = {
         "text | DPI 1",
         "label | DPI 1 | in use | dimmed",
         "text | DPI 2",
-        "label | DPI 2 | in use | dimmed",
+        "label | DPI 2 | current stage | dimmed",
         "text | DPI 3",
-        "label | DPI 3 | current stage | dimmed",
+        "label | DPI 3 | in use | dimmed",
         "text | DPI 4",
         "label | DPI 4 | in use | dimmed",
         "text | DPI 5",
@@ -67,6 +67,44 @@ PAGES = {
         "push button | Analyze Surface",
         "progress bar | Surface Quality | 0 | 0 of 0-10",
         "image | Surface",
+    ],
+    "Color Settings": [
+        "radio button | Select",
+        "radio button | Solid Color",
+        "radio button | Color Shift | checked",
+        "radio button | Solid | checked",
+        "radio button | Blinking",
+        "radio button | Pulsating",
+        "radio button | Breathing",
+        "label | Zones",
+        "label | Wheel Logo",
+        "label | #",
+        "text | R",
+        "text | G",
+        "text | B",
+        "text | #",
+        "image | Lighting preview",
+        "slider | Brightness | Brightness 5 of 5 | 5 of 1-5",
+        "color chooser | Color | #FF0000",
+        "slider | Hue | 0 degrees",
+    ],
+    "Macro Settings": [
+        "list | Macros",
+        "list | Events",
+        "scroll bar | Events scroll bar | 0 | 0 of 10-11",
+        "push button | New Macro",
+        "push button | Delete",
+        "check box | Record Delay",
+        "check box | Record Hold",
+        "push button | Start Record",
+    ],
+    "Support": [
+        "push button | Online Support",
+        "push button | Check Updates",
+        "push button | Check Firmware",
+        "push button | FAQ",
+        "label | Software Version | 1.00",
+        "label | Firmware Version | 1.05",
     ],
 }
 
@@ -120,8 +158,7 @@ class ScreenReaderView(unittest.TestCase):
                 window_rows = [r for r in window_rows if not r.startswith("page tab |")]
                 self.assertEqual(window_rows, WINDOW)
                 rows = rows_of(page)
-                if name in PAGES:
-                    self.assertEqual(rows, PAGES[name])
+                self.assertEqual(rows, PAGES[name])
                 unnamed = [r for r in rows if r.split(" | ")[1] == ""]
                 self.assertEqual(unnamed, [], "every control has a name")
 
@@ -146,15 +183,15 @@ class ScreenReaderView(unittest.TestCase):
         self.assertEqual(dialog.getRoleName(), "dialog")
         self.assertIn("All five profiles go back to their factory settings", dialog.description)
         ok = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Reset")
-        self.assertTrue(ok.getState().contains(pyatspi.STATE_DEFAULT))
+        self.assertTrue(ok.getState().contains(pyatspi.STATE_IS_DEFAULT))
         find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel").queryAction().doAction(0)
         wait_for(lambda: not self.s.find_window("Reset All Profiles"), "the warning to close")
 
     def test_the_dpi_stage_the_mouse_reports_is_announced(self):
-        self.s.ctl("dpi", "2")
-        alert = wait_for(lambda: (lambda a: a if a and a.name.startswith("DPI 2:") else None)(
+        self.s.ctl("dpi", "2")  # the mouse's third stage
+        alert = wait_for(lambda: (lambda a: a if a and a.name.startswith("DPI 3:") else None)(
             find_role(self.s.window, pyatspi.ROLE_ALERT)), "the announcement")
-        self.assertEqual(alert.name, "DPI 2: 800 dpi")
+        self.assertEqual(alert.name, "DPI 3: 1600 dpi")
 
 
 def find_role(root, role):

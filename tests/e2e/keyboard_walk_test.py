@@ -28,6 +28,11 @@ class KeyboardAlone(unittest.TestCase):
         f = focused(self.s.window)
         return f.name if f is not None else None
 
+    def focus_key(self):
+        # The DPI slider keeps its name from thumb to thumb; its words change.
+        f = focused(self.s.window)
+        return (f.name, f.description) if f is not None else None
+
     def wait_focus(self, name):
         wait_for(lambda: self.focus_name() == name, "focus on " + name + " (now %r)" % self.focus_name())
 
@@ -43,9 +48,9 @@ class KeyboardAlone(unittest.TestCase):
         start = self.focus_name()
         order = [start]
         for _ in range(80):
-            before = self.focus_name()
+            before = self.focus_key()
             self.s.key("Tab")
-            wait_for(lambda: self.focus_name() != before, "Tab to move on from " + str(before))
+            wait_for(lambda: self.focus_key() != before, "Tab to move on from " + str(before))
             if self.focus_name() == start:
                 return order
             order.append(self.focus_name())
@@ -99,7 +104,7 @@ class KeyboardAlone(unittest.TestCase):
         wait_for(lambda: self.value("Double Click Speed") == 1000, "the end, then two steps down")
         self.tab_to("Scroll Speed")
         self.s.key("Page_Up", "Up")
-        wait_for(lambda: self.value("Scroll Speed") == 3, "a page and a step up")
+        wait_for(lambda: self.value("Scroll Speed") == 4, "from 2 lines a page and a step up")
 
         self.open_tab("Sensor Performance")
         self.tab_to("DPI Stages")
