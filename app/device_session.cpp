@@ -130,6 +130,21 @@ void DeviceSession::QueryFirmware(QObject *context, std::function<void(int)> rep
     });
 }
 
+void DeviceSession::RunAutoStep(const AutoStep &step, std::function<void()> changed, QObject *context,
+                                std::function<void(AutoStepOutcome)> reply)
+{
+    QPointer<QObject> target(context);
+    post([this, step, changed = std::move(changed), target, reply = std::move(reply)] {
+        const AutoStepOutcome outcome = ::RunAutoStep(device_, step);
+        if (outcome.changed && changed)
+            changed();
+        onUiThread([target, reply, outcome] {
+            if (target)
+                reply(outcome);
+        });
+    });
+}
+
 void DeviceSession::BindLibrary()
 {
     if (!services_.library)

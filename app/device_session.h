@@ -12,6 +12,7 @@
 // thread.
 #include "app/event_library.h"
 #include "pages/support_dlg.h"
+#include "profile/auto_switch.h"
 
 #include <QObject>
 
@@ -69,6 +70,11 @@ public:
     // Takes the mouse's active profile as current: activeProfileTaken(slot),
     // slot 0 when the query fails, nothing when the mouse cannot be opened.
     void TakeActiveProfile();
+    // Carries out an automatic-profile step on the worker; when it made a
+    // slot active, `changed` runs there too (the desktop's pointer settings),
+    // then reply(outcome) on the UI thread unless `context` is gone.
+    void RunAutoStep(const AutoStep &step, std::function<void()> changed, QObject *context,
+                     std::function<void(AutoStepOutcome)> reply);
     // One device notice. Arrival of a closed link: wait, open, firmware
     // version, active profile, callback registered again ("-.--" when the
     // open fails). Removal of an open link: close both links, "-.--".

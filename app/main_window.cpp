@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
+#include "app/auto_profiles.h"
 #include "app/device_session.h"
 #include "app/tray_icon.h"
 
 #include "app/vela_app.h"
+#include "pages/auto_profile_dlg.h"
 #include "pages/color_settings_dlg.h"
 #include "pages/macro_settings_dlg.h"
 #include "pages/messages.h"
@@ -17,6 +19,7 @@
 #include "platform/pointer_settings.h"
 #include "platform/single_instance.h"
 #include "platform/window_ops.h"
+#include "profile/pointer_values.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
 #include "ui/nex_accessible.h"
@@ -112,6 +115,22 @@ CVELADlg::CVELADlg(ShellServices services, QWidget *parent)
     }
     tray_ = new CTrayIcon(this);
     connect(tray_, &CTrayIcon::showRequested, this, &CVELADlg::ShowRequest);
+
+    AutoProfiles::Services autoServices;
+    autoServices.rulesPath = AutoRulesPath(services_.profileFolder);
+    autoServices.session = session_;
+    autoServices.pointers = services_.pointers;
+    autoServices.enabledSlots = [this] {
+        unsigned mask = 0;
+        for (int k = 0; k < kSlotCount; ++k)
+            mask |= (slots_.records[k].enabled != 0 ? 1u : 0u) << k;
+        return mask;
+    };
+    autoServices.pointerValues = [this](int slot) { return PointerValuesOf(slots_.records[slot]); };
+    autoServices.procRoot = services_.procRoot;
+    auto_ = new AutoProfiles(std::move(autoServices), this);
+    // A switch shows its slot as the mouse's own profile does.
+    connect(auto_, &AutoProfiles::slotShown, this, [this](int slot) { slots_.takeAsCurrent(slot, *pageOps_); });
 }
 
 CVELADlg::~CVELADlg()
@@ -166,6 +185,8 @@ void CVELADlg::startSession()
         message(kNotificationsFailed);
     if (session_)
         session_->TakeActiveProfile();
+    // After the mouse's slot was asked for: the session answers in order.
+    auto_->Load();
 }
 
 void CVELADlg::buildControls()
@@ -199,6 +220,7 @@ void CVELADlg::buildControls()
         menu->AddItem(MenuExport, QStringLiteral("Export Profile"));
         menu->AddItem(MenuImport, QStringLiteral("Import Profile"));
         menu->AddItem(MenuDisableEnable, QStringLiteral("Disable/Enable"));
+        menu->AddItem(MenuAutomatic, QStringLiteral("Automatic..."));
         menus_[k] = menu;
     }
     refreshProfileButtons();
@@ -304,6 +326,7 @@ void CVELADlg::DestroyWindow()
         return;
     destroyed_ = true;
     tray_->Remove();
+    auto_->Stop();
     if (session_)
         session_->Shutdown();
     // No worker may outlive the window it reads from.
@@ -383,6 +406,7 @@ void CVELADlg::OnActiveProfile(int slot)
     // The answer may come while the user is already editing.
     const int before = slots_.current;
     slots_.takeAsCurrent(slot, *pageOps_);
+    auto_->MouseReported(slot);
     if (slots_.current != before)
         announcer_->Say(QStringLiteral("%1 selected on the mouse").arg(slots_.currentRecord().name));
 }
@@ -406,6 +430,8 @@ void CVELADlg::OnSelectSlot(int k)
 {
     slots_.select(k, *pageOps_);
     refreshProfileButtons();
+    if (k >= 0 && k < kSlotCount)
+        auto_->UserChose(k);
 }
 
 void CVELADlg::OnSlotMenu(int k, int entry)
@@ -448,9 +474,32 @@ void CVELADlg::OnSlotMenu(int k, int entry)
         slots_.toggleEnabled(k);
         refreshProfileButtons();
         break;
+    case MenuAutomatic:
+        OnAutomatic(k);
+        break;
     default:
         break;
     }
+}
+
+void CVELADlg::OnAutomatic(int k)
+{
+    const ProfileRecord &record = slots_.records[k];
+    if (!record.enabled) {
+        message(QStringLiteral("%1 is disabled. Enable it to switch to it automatically.").arg(record.name));
+        return;
+    }
+    // The file may have changed behind us (vela-pro-ctl auto add).
+    const QString problem = auto_->Load();
+    if (!problem.isEmpty())
+        message(problem);
+    AutoRules rules = auto_->rules();
+    CAutoProfileDlg dlg(k, record.name, rules.programs[k], [this] { return auto_->RunningProgramNames(); }, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    rules.programs[k] = dlg.programs();
+    if (!auto_->SetRules(rules))
+        message(QStringLiteral("The automatic profiles could not be saved to\n%1").arg(AutoRulesPath(services_.profileFolder)));
 }
 
 void CVELADlg::OnReset()
@@ -494,6 +543,7 @@ void CVELADlg::markApplied(int slot)
     if (slot >= 0 && slot < kSlotCount) {
         slots_.applied = slot;
         appliedNow_ = true;
+        auto_->UserChose(slot);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace vela {
 class PointerSystem;
@@ -28,6 +29,7 @@ class CNexAnnouncer;
 }
 }
 
+class AutoProfiles;
 class CTrayIcon;
 class DeviceSession;
 struct SessionServices;
@@ -67,6 +69,7 @@ struct ShellServices {
     // event channel, no device notices and no firmware version ("-.--").
     SessionServices *session = nullptr;
     QString updaterFolder; // empty: UpdaterFolder()
+    std::string procRoot = "/proc"; // where automatic profiles look for programs
 };
 
 class CSupportDlg;
@@ -101,6 +104,8 @@ public:
     void OnDpiStage(int v);
     // The mouse's active on-board slot (0-4) becomes the current profile.
     void OnActiveProfile(int slot);
+    // "Automatic...": the programs that make slot k active while they run.
+    void OnAutomatic(int k);
 
     // The window hides on close, Escape and Enter unless a macro is recording
     // (the Macro Settings page keeps that flag in the library).
@@ -120,6 +125,7 @@ public:
     CSupportDlg *supportPage() const;
     CTrayIcon *trayIcon() const { return tray_; }
     DeviceSession *session() const { return session_; }
+    AutoProfiles *autoProfiles() const { return auto_; }
     // How often the pages were stored into a record (tab switch, slot switch, apply).
     int pageStores() const { return pageStores_; }
 
@@ -166,6 +172,7 @@ private:
     vela::WindowBeacon *aliasBeacon_ = nullptr; // answers for the title a starting copy looks for
     DeviceSession *session_ = nullptr;
     CTrayIcon *tray_ = nullptr;
+    AutoProfiles *auto_ = nullptr;
     int pageStores_ = 0;
     bool initialised_ = false;
     bool destroyed_ = false;

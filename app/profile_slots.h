@@ -22,7 +22,14 @@ public:
 };
 
 // Profile menu entries.
-enum SlotMenuEntry { MenuRename = 1, MenuSave = 2, MenuExport = 3, MenuImport = 4, MenuDisableEnable = 5 };
+enum SlotMenuEntry {
+    MenuRename = 1,
+    MenuSave = 2,
+    MenuExport = 3,
+    MenuImport = 4,
+    MenuDisableEnable = 5,
+    MenuAutomatic = 6,
+};
 
 class ProfileSlots {
 public:

@@ -22,30 +22,6 @@ using skin::WindowId;
 
 namespace {
 
-// Skin ids of the lists' scroll bar: background, upper arrow, lower arrow, thumb.
-constexpr int kScrollBackground = 157;
-constexpr int kScrollUp = 158;
-constexpr int kScrollDown = 159;
-constexpr int kScrollThumbId = 160;
-
-QImage ScrollPart(int id, int state, QRect r)
-{
-    return SkinLookup(id, state, r.left(), r.top(), RightOf(r), BottomOf(r));
-}
-
-ScrollImages ListScrollImages()
-{
-    ScrollImages images;
-    images[CNexScrollCtrl::Background] = WholeSkinImage(kScrollBackground);
-    images[CNexScrollCtrl::ThumbNormal] = ScrollPart(kScrollThumbId, 0, skin::kScrollThumb);
-    images[CNexScrollCtrl::ThumbPressed] = ScrollPart(kScrollThumbId, 1, skin::kScrollThumb);
-    images[CNexScrollCtrl::FirstNormal] = ScrollPart(kScrollUp, 0, skin::kScrollUpArrow);
-    images[CNexScrollCtrl::FirstPressed] = ScrollPart(kScrollUp, 1, skin::kScrollUpArrow);
-    images[CNexScrollCtrl::SecondNormal] = ScrollPart(kScrollDown, 0, skin::kScrollDownArrow);
-    images[CNexScrollCtrl::SecondPressed] = ScrollPart(kScrollDown, 1, skin::kScrollDownArrow);
-    return images;
-}
-
 void PlaceList(CNexListBase &list, int id, const ScrollImages &scroll)
 {
     const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);

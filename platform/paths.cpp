@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <climits>
 #include <sys/stat.h>
@@ -89,6 +90,19 @@ void EnsureFolder(const QString &input)
     }
     if (!path.isEmpty())
         makeFolder(path);
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    EnsureFolder(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace vela

@@ -1,5 +1,6 @@
 #pragma once
 // Where the program and its per-user files live.
+#include <QByteArray>
 #include <QString>
 
 namespace vela {
@@ -27,5 +28,10 @@ QString appDataFolder();
 // a dot is taken for a file name and only its folder is created. Reports
 // nothing: a folder it could not create makes the following file write fail.
 void EnsureFolder(const QString &path);
+
+// Writes a whole file atomically (a temporary file in the same folder,
+// renamed over the old one), creating missing folders. False when it could
+// not be written; the previous file, if any, is then intact.
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace vela

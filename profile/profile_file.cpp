@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -167,16 +166,7 @@ bool DeserializeProfile(ProfileRecord &record, const QByteArray &bytes)
 
 bool SaveProfile(const ProfileRecord &record, const QString &path)
 {
-    vela::EnsureFolder(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = SerializeProfile(record);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return vela::WriteFileAtomically(path, SerializeProfile(record));
 }
 
 ProfileFileError LoadProfileFile(ProfileRecord &record, const QString &path)

@@ -3,6 +3,7 @@
 #include "skin/skin_catalogue.h"
 #include "skin/skin_words.h"
 #include "ui/nex_accessible.h"
+#include "ui/nex_geometry.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -71,6 +72,28 @@ void RequireSkinImage(int id)
 {
     if (!SkinImagePresent(id))
         SkinLookup(id, 0); // fails, and so reports
+}
+
+ui::ScrollImages ListScrollImages()
+{
+    // Skin ids of the lists' scroll bar: background, upper arrow, lower arrow, thumb.
+    constexpr int kScrollBackground = 157;
+    constexpr int kScrollUp = 158;
+    constexpr int kScrollDown = 159;
+    constexpr int kScrollThumbId = 160;
+    const auto part = [](int id, int state, QRect r) {
+        return SkinLookup(id, state, r.left(), r.top(), ui::RightOf(r), ui::BottomOf(r));
+    };
+    using ui::CNexScrollCtrl;
+    ui::ScrollImages images;
+    images[CNexScrollCtrl::Background] = WholeSkinImage(kScrollBackground);
+    images[CNexScrollCtrl::ThumbNormal] = part(kScrollThumbId, 0, skin::kScrollThumb);
+    images[CNexScrollCtrl::ThumbPressed] = part(kScrollThumbId, 1, skin::kScrollThumb);
+    images[CNexScrollCtrl::FirstNormal] = part(kScrollUp, 0, skin::kScrollUpArrow);
+    images[CNexScrollCtrl::FirstPressed] = part(kScrollUp, 1, skin::kScrollUpArrow);
+    images[CNexScrollCtrl::SecondNormal] = part(kScrollDown, 0, skin::kScrollDownArrow);
+    images[CNexScrollCtrl::SecondPressed] = part(kScrollDown, 1, skin::kScrollDownArrow);
+    return images;
 }
 
 } // namespace vela

@@ -1,6 +1,7 @@
 #pragma once
 // Placing and skinning a window's controls from its layout table. UI thread.
 #include "skin/skin_layout.h"
+#include "ui/nex_list_box.h"
 
 #include <QWidget>
 
@@ -43,6 +44,9 @@ void RequireSkinImage(int id);
 // plain thumb as images 1-4 (image 3's height centres the thumb on the track)
 // and its locked look as image 5.
 std::array<QImage, 5> SingleSliderThumbs();
+
+// The lists' scroll bar images (skin ids 157-160), in CNexScrollCtrl::Image order.
+ui::ScrollImages ListScrollImages();
 
 // Creates a control of type T with its id, placed and skinned from the layout.
 template <typename T>

@@ -8,18 +8,26 @@
 #include "tests/support/gated_clock.h"
 #include "tests/support/in_process_mouse.h"
 
+#include "app/auto_profiles.h"
 #include "app/device_session.h"
 #include "app/main_window.h"
 #include "device/program_device.h"
+#include "pages/auto_profile_dlg.h"
 #include "pages/sensor_dlg.h"
 #include "platform/virtual_notices.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_proc.h"
+#include "tests/support/files.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_try.h"
 #include "tests/support/recording_pointer_system.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "profile/auto_rules.h"
 #include "ui/nex_button.h"
+#include "ui/nex_list_box.h"
+#include "ui/nex_menu.h"
 #include "ui/nex_static.h"
 
 #include <QTest>
@@ -402,6 +410,155 @@ TEST_F(SessionWindow, NoticesThatCannotBeFollowedAreReportedInAKestraBox)
     open();
     EXPECT_EQ(dialogs.messages(), QStringList{"KESTRA|RegisterDeviceNotification Failed!"});
     EXPECT_EQ(w->profileSlots().current, 0);
+}
+
+// --- automatic profiles in the window ----------------------------------------
+
+class AutoWindow : public SessionWindow {
+protected:
+    AutoWindow() { procRoot = proc.rootPath(); }
+    // A rule of slot k, in the file the window reads at start.
+    void rule(int k, const QString &program)
+    {
+        AutoRules rules = LoadAutoRules(rulesPath()).rules;
+        ASSERT_TRUE(AddAutoRule(rules, k, program));
+        ASSERT_TRUE(SaveAutoRules(rules, rulesPath()));
+    }
+    QString rulesPath() const { return AutoRulesPath(dir.file("profiles")); }
+    // One scan now (the timer's tick), then the session's step.
+    void scan()
+    {
+        w->autoProfiles()->ScanNow();
+        VELA_TRY_VERIFY(w->autoProfiles()->stepsRunning() == 0);
+        settle();
+    }
+
+    test::FakeProc proc{dir.file("proc")};
+};
+
+TEST_F(AutoWindow, AGameMakesItsSlotActiveAndCurrentAndItsEndBringsTheSlotBefore)
+{
+    mouse.mouse.activate(1);
+    rule(3, "arena.exe");
+    CVELADlg &win = start(library);
+    ASSERT_EQ(win.profileSlots().current, 1);
+    EXPECT_TRUE(win.autoProfiles()->timer().isActive()) << "a rule exists";
+    EXPECT_EQ(win.autoProfiles()->timer().interval(), kAutoScanMs);
+    win.profileSlots().records[3].doubleClickSpeed = 700;
+    const int stores = win.pageStores();
+
+    proc.add(4242, "/opt/proton/wine64-preloader", {"wine64", "Z:\\Games\\Arena\\Arena.exe"}, 500);
+    scan();
+    EXPECT_EQ(mouse.mouse.activeSlot(), 3);
+    EXPECT_EQ(win.profileSlots().current, 3);
+    EXPECT_EQ(win.pageStores(), stores + 1) << "the pages were stored before the slot was shown";
+    EXPECT_TRUE(pointers.calls.contains(QStringLiteral("double-click %1").arg(DoubleClickTimeMs(700))))
+        << pointers.calls.join(", ").toStdString();
+
+    proc.remove(4242);
+    scan();
+    EXPECT_EQ(mouse.mouse.activeSlot(), 1);
+    EXPECT_EQ(win.profileSlots().current, 1);
+
+    // The last rule removed: the scan stops.
+    ASSERT_TRUE(win.autoProfiles()->SetRules({}));
+    EXPECT_FALSE(win.autoProfiles()->timer().isActive());
+}
+
+TEST_F(AutoWindow, AGameStartedWithoutTheMouseIsAppliedWhenItArrives)
+{
+    mouse.mouse.unplug();
+    rule(3, "arena.exe");
+    CVELADlg &win = start(library);
+    proc.add(4243, "/games/arena/Arena.exe", {"./Arena.exe"}, 500);
+    scan();
+    EXPECT_TRUE(win.autoProfiles()->state().waitingForMouse());
+
+    mouse.mouse.activate(2);
+    mouse.mouse.plug();
+    VELA_TRY_COMPARE(int(mouse.mouse.activeSlot()), 3);
+    VELA_TRY_COMPARE(win.profileSlots().current, 3);
+
+    proc.remove(4243);
+    scan();
+    EXPECT_EQ(mouse.mouse.activeSlot(), 2) << "back to the mouse's own slot as it arrived";
+}
+
+TEST_F(AutoWindow, TheUsersChoiceWhileAGameRunsIsNotUndone)
+{
+    mouse.mouse.activate(0);
+    rule(3, "quake3");
+    CVELADlg &win = start(library);
+    proc.add(4244, "/usr/games/quake3", {"quake3"}, 500);
+    scan();
+    ASSERT_EQ(mouse.mouse.activeSlot(), 3);
+
+    win.OnSelectSlot(1); // the window
+    proc.remove(4244);
+    scan();
+    EXPECT_EQ(mouse.mouse.activeSlot(), 3);
+    EXPECT_EQ(win.profileSlots().current, 1);
+
+    // The mouse's own button, seen when the game ends.
+    proc.add(4245, "/usr/games/quake3", {"quake3"}, 600);
+    scan();
+    ASSERT_EQ(mouse.mouse.activeSlot(), 3);
+    mouse.mouse.activate(4);
+    proc.remove(4245);
+    scan();
+    EXPECT_EQ(mouse.mouse.activeSlot(), 4);
+}
+
+TEST_F(AutoWindow, TheSlotMenusAutomaticDialogEditsTheRulesOfItsSlot)
+{
+    rule(0, "quake3");
+    proc.add(4246, "/usr/bin/bash", {"bash"}, 100);
+    proc.add(4247, "/opt/game/tuxracer", {"tuxracer"}, 200);
+    CVELADlg &win = start(library);
+    ASSERT_NE(win.menuButton(2)->menu()->FindItem(MenuAutomatic), nullptr);
+    EXPECT_EQ(win.menuButton(2)->menu()->FindItem(MenuAutomatic)->text, "Automatic...");
+    EXPECT_EQ(win.menuButton(2)->menu()->items().size(), 6u) << "the five entries before it stay";
+
+    dialogs.answer("/usr/games/etr");
+    test::ModalAnswer<CAutoProfileDlg> edit([](CAutoProfileDlg *d) {
+        EXPECT_TRUE(d->programs().isEmpty()) << "slot 3 had no rules";
+        // Add: the newest running program heads the menu; the keyboard chooses it.
+        QTest::mouseClick(d->addButton(), Qt::LeftButton);
+        ASSERT_TRUE(d->addMenu()->isVisible());
+        EXPECT_EQ(d->addMenu()->items().front().text, "tuxracer");
+        EXPECT_EQ(d->addMenu()->items().back().text, "Executable file...");
+        QTest::keyClick(d, Qt::Key_Down);
+        QTest::keyClick(d, Qt::Key_Return);
+        EXPECT_EQ(d->programs(), QStringList{"tuxracer"});
+        // An executable file gives its file name.
+        d->onSysCommand(IDC_AUTO_ADD_MENU, kAutoAddFileItem);
+        EXPECT_EQ(d->programs(), (QStringList{"tuxracer", "etr"}));
+        d->AddProgram("bad\tname");
+        EXPECT_TRUE(d->problem().contains("cannot be added")) << d->problem().toStdString();
+        EXPECT_EQ(d->programs().size(), 2);
+        // Remove the selected one (the last added), from the keyboard.
+        QTest::keyClick(d, Qt::Key_Delete);
+        EXPECT_EQ(d->programs(), QStringList{"tuxracer"});
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    win.OnSlotMenu(2, MenuAutomatic);
+    ASSERT_TRUE(edit.acted());
+    const AutoRules saved = LoadAutoRules(rulesPath()).rules;
+    EXPECT_EQ(saved.programs[0], QStringList{"quake3"});
+    EXPECT_EQ(saved.programs[2], QStringList{"tuxracer"});
+    // tuxracer runs: the new rule switches at once.
+    VELA_TRY_COMPARE(int(mouse.mouse.activeSlot()), 2);
+
+    // Cancel keeps the rules; a disabled slot takes none.
+    test::ModalAnswer<CAutoProfileDlg> cancel([](CAutoProfileDlg *d) {
+        d->OnRemove();
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    win.OnSlotMenu(2, MenuAutomatic);
+    EXPECT_EQ(LoadAutoRules(rulesPath()).rules, saved);
+    win.OnSlotMenu(4, MenuDisableEnable);
+    win.OnSlotMenu(4, MenuAutomatic);
+    EXPECT_EQ(dialogs.messages(), QStringList{"KESTRA|Profile5 is disabled. Enable it to switch to it automatically."});
 }
 
 } // namespace

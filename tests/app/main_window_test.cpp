@@ -422,8 +422,7 @@ TEST_F(Shell, RenameKeepsSevenCharactersPerTickAndFifteenOnConfirm)
         ModalAnswer<CRenameDlg> typeTen([](CRenameDlg *d) {
             EXPECT_FALSE(d->timer().isActive()) << "nothing typed: nothing to cut";
             QTest::keyClicks(d->edit(), "abcdefghij");
-            QTest::qWait(2 * kRenameTickMs + 20);
-            EXPECT_EQ(d->edit()->text(), "abcdefg");
+            VELA_TRY_COMPARE(d->edit()->text(), QStringLiteral("abcdefg"));
             EXPECT_EQ(d->edit()->cursorPosition(), 7);
             VELA_TRY_VERIFY(!d->timer().isActive());
             QTest::mouseClick(d->okButton(), Qt::LeftButton);

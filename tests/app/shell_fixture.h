@@ -42,6 +42,7 @@ protected:
         s.pointers = &pointers;
         s.session = session;
         s.updaterFolder = dir.file("updater");
+        s.procRoot = procRoot;
         w = std::make_unique<CVELADlg>(s);
         w->OnInitDialog();
         w->show();
@@ -50,6 +51,7 @@ protected:
     }
 
     vela::test::TempDir dir;
+    std::string procRoot = "/proc"; // where automatic profiles look for programs
     vela::test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().toUtf8()};
     vela::test::FakeDialogs dialogs;
     vela::test::RecordingPointerSystem pointers;

@@ -1,13 +1,18 @@
 // vela-pro-ctl as a user runs it, against a running vela-virtual-mouse.
 #include "app/apply_runner.h"
 #include "device/program_device.h"
+#include "platform/single_instance.h"
 #include "profile/profile_file.h"
 #include "tests/support/files.h"
 #include "tests/support/in_process_mouse.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -221,4 +226,94 @@ TEST_F(Ctl, AMouseThisUserMayNotOpenNamesTheUdevRule)
     }
     mouse.ctl({"refuse-open", "0"});
     EXPECT_EQ(ctl({"slot"}).code, 0);
+}
+
+TEST_F(Ctl, AutoRulesAreListedAddedAndRemoved)
+{
+    EXPECT_EQ(ctl({"auto", "list"}).out, "");
+    EXPECT_EQ(ctl({"auto", "add", "Arena.exe", "--slot", "4"}).code, 0);
+    EXPECT_EQ(ctl({"auto", "add", "quake3", "--slot=1"}).code, 0);
+    EXPECT_EQ(ctl({"auto", "add", "quake3", "--slot", "2"}).code, 0);
+    EXPECT_EQ(ctl({"auto", "list"}).out, "1 quake3\n2 quake3\n4 Arena.exe\n");
+    EXPECT_EQ(ctl({"auto", "list", "--json"}).out,
+              "[\n    {\n        \"program\": \"quake3\",\n        \"slot\": 1\n    },\n"
+              "    {\n        \"program\": \"quake3\",\n        \"slot\": 2\n    },\n"
+              "    {\n        \"program\": \"Arena.exe\",\n        \"slot\": 4\n    }\n]\n");
+    EXPECT_EQ(ctl({"auto", "remove", "quake3", "--slot", "2"}).code, 0);
+    EXPECT_EQ(ctl({"auto", "remove", "quake3"}).code, 0);
+    EXPECT_EQ(ctl({"auto", "list"}).out, "4 Arena.exe\n");
+
+    const struct {
+        QStringList args;
+        const char *says;
+    } bad[] = {
+        {{"auto", "add", "quake3"}, "needs --slot"},
+        {{"auto", "add", "a/b", "--slot", "1"}, "without a folder"},
+        {{"auto", "add", "x", "--slot", "6"}, "slots are 1 to 5"},
+        {{"auto", "remove", "quake3"}, "no rule for \"quake3\""},
+        {{"auto", "frob"}, "list, add, remove and watch"},
+        {{"auto"}, "list, add, remove or watch"},
+    };
+    for (const auto &c : bad) {
+        const CtlRun r = ctl(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    // A hostile file is said in one sentence and changes nothing.
+    vela::test::writeFile(home.file("config/Kestra/Vela PRO Software/Automatic.ini"), QByteArray(100000, '\x01'));
+    const CtlRun hostile = ctl({"auto", "add", "quake3", "--slot", "1"});
+    EXPECT_EQ(hostile.code, 2);
+    EXPECT_TRUE(hostile.err.contains("were not used")) << hostile.err.toStdString();
+    EXPECT_EQ(mouse.ctl({"log"}), "") << "rules never touch the mouse";
+}
+
+TEST_F(Ctl, AutoWatchSwitchesWhileTheProgramRunsAndRefusesBesideTheWindow)
+{
+    vela::test::ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().toUtf8());
+    ASSERT_EQ(ctl({"auto", "add", "vela-e2e-watched", "--slot", "4"}).code, 0);
+    {
+        vela::NamedLock program;
+        ASSERT_EQ(program.acquire("KESTRA VELAX Config"), vela::NamedLock::Result::Acquired);
+        const CtlRun refused = ctl({"auto", "watch"});
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_TRUE(refused.err.contains("Vela PRO Software is running")) << refused.err.toStdString();
+    }
+
+    mouse.ctl({"activate", "1"});
+    QProcess watch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELA_VIRTUAL_MOUSE", mouse.socketPath());
+    env.insert("XDG_CONFIG_HOME", home.file("config"));
+    // The switch writes the slot's pointer settings: never into this desktop's.
+    env.insert("GSETTINGS_BACKEND", "memory");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    watch.setProcessEnvironment(env);
+    watch.start(kCtl, {"auto", "watch"});
+    QByteArray out;
+    while (!out.contains("watching") && watch.waitForReadyRead(20000))
+        out += watch.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("watching 1 rules")) << out.toStdString();
+
+    const QString game = home.file("vela-e2e-watched");
+    QFile::copy(QStringLiteral("/bin/sleep"), game);
+    QProcess running;
+    running.start(game, {"60"});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 5000 && mouse.ctl({"active"}) != "3")
+        QThread::msleep(100);
+    EXPECT_EQ(mouse.ctl({"active"}), "3") << "not switched within 5 s";
+    running.kill();
+    running.waitForFinished(3000);
+    while (since.elapsed() < 25000 && mouse.ctl({"active"}) != "1")
+        QThread::msleep(100);
+    EXPECT_EQ(mouse.ctl({"active"}), "1");
+
+    watch.terminate();
+    ASSERT_TRUE(watch.waitForFinished(5000));
+    EXPECT_EQ(watch.exitCode(), 0);
+    out += watch.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("slot 4 active\n") && out.contains("slot 2 active again\n")) << out.toStdString();
 }

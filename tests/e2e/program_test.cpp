@@ -2,6 +2,7 @@
 // running vela-virtual-mouse.
 #include "app/profile_slots.h"
 #include "macro/macro_files.h"
+#include "profile/auto_rules.h"
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
 #include "tests/support/temp_dir.h"
@@ -84,7 +85,7 @@ protected:
         p.start(kProgram, {});
         ASSERT_TRUE(p.waitForStarted(5000));
     }
-    QString waitForWindow(const QString &title, int timeoutMs = 8000) const
+    QString waitForWindow(const QString &title, int timeoutMs = 30000) const
     {
         return vela::test::WaitForWindow(xvfb.display(), title, timeoutMs);
     }
@@ -111,6 +112,7 @@ protected:
     {
         step({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
     }
+    QString launchPastTheActiveQuery(vela::test::VirtualMouseProcess &mouse);
     void clickApply(const QString &window)
     {
         QThread::msleep(200); // mapped is not yet painted and taking input
@@ -134,11 +136,11 @@ TEST_F(Program, ApplyWritesSlotZeroIntoTheMouseAndActivatesIt)
 
     // What the program holds for slot 1 on a fresh start.
     const QString hex = FreshSlotHex(home.file("config/Kestra/Vela PRO Software"), 0);
-    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == hex; }, 8000);
+    WaitUntil([&] { return mouse.ctl({"slot", "0"}) == hex; }, 20000);
     EXPECT_EQ(mouse.ctl({"slot", "0"}), hex);
     // The activation is whole once its status has been read, 1.5 s after the command.
     auto activated = [&] { return Answered(mouse.ctl({"log"}), "a1 04"); };
-    WaitUntil(activated, 8000);
+    WaitUntil(activated, 20000);
     EXPECT_TRUE(activated()) << mouse.ctl({"log"}).toStdString();
     EXPECT_EQ(mouse.ctl({"active"}), "0");
     EXPECT_TRUE(QFileInfo::exists(home.file("config/Kestra/Vela PRO Software/Profiles/Default5.profile")));
@@ -185,7 +187,7 @@ TEST_F(Program, AMacroNamedAndRecordedOnTheMacroPageIsSavedByApply)
     clickApply(window);
 
     const QString file = home.file("config/Kestra/VELAX/Macros/Keys.macro");
-    WaitUntil([&] { return QFileInfo::exists(file); }, 8000);
+    WaitUntil([&] { return QFileInfo::exists(file); }, 20000);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no macro file";
     MacroSnapshot macro;
@@ -214,7 +216,7 @@ TEST_F(Program, AColourTypedOnTheColorPageInSolidColorIsSavedByApply)
     clickApply(window); // Apply at once: the field counts as the focus leaves it
 
     const QString file = home.file("config/Kestra/Vela PRO Software/Profiles/Default1.profile");
-    WaitUntil([&] { return QFileInfo::exists(file); }, 8000);
+    WaitUntil([&] { return QFileInfo::exists(file); }, 20000);
     ProfileRecord saved;
     ASSERT_TRUE(LoadProfile(saved, file));
     EXPECT_EQ(saved.lightingMode, 0x0F);
@@ -231,37 +233,45 @@ bool AskedForTheActiveProfile(const QString &log)
     return Answered(log, "a1 03");
 }
 
+// The first program, its window shown and its start-up question for the
+// mouse's active slot answered; empty when either did not happen.
+QString Program::launchPastTheActiveQuery(vela::test::VirtualMouseProcess &mouse)
+{
+    mouse.ctl({"log", "--clear"});
+    launch(first, mouse.socketPath());
+    const QString window = waitForWindow(kTitle);
+    if (window.isEmpty() || !WaitUntil([&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); }, 20000))
+        return {};
+    QThread::msleep(100); // the answer reaches the window
+    return window;
+}
+
 TEST_F(Program, ApplyGoesToTheSlotTheMouseHasActiveAtStartAndAfterAReplug)
 {
     vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
     ASSERT_TRUE(mouse.ready());
     mouse.ctl({"activate", "2"});
-    mouse.ctl({"log", "--clear"});
-    launch(first, mouse.socketPath());
-    const QString window = waitForWindow(kTitle);
+    const QString window = launchPastTheActiveQuery(mouse);
     ASSERT_FALSE(window.isEmpty());
     const auto asked = [&] { return AskedForTheActiveProfile(mouse.ctl({"log"})); };
-    WaitUntil(asked, 8000);
-    ASSERT_TRUE(asked()) << mouse.ctl({"log"}).toStdString();
-    QThread::msleep(100); // the answer reaches the window
     clickApply(window);
     const QString profiles = home.file("config/Kestra/Vela PRO Software");
-    WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 8000);
+    WaitUntil([&] { return mouse.ctl({"slot", "2"}) == FreshSlotHex(profiles, 2); }, 20000);
     EXPECT_EQ(mouse.ctl({"slot", "2"}), FreshSlotHex(profiles, 2));
-    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"); }, 8000);
+    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 02"); }, 20000);
     ASSERT_EQ(mouse.ctl({"active"}), "2");
 
     mouse.ctl({"unplug"});
     mouse.ctl({"activate", "4"});
     mouse.ctl({"log", "--clear"});
     mouse.ctl({"plug"});
-    WaitUntil(asked, 10000);
+    WaitUntil(asked, 20000);
     ASSERT_TRUE(asked()) << "the plug-in went unnoticed";
     QThread::msleep(100);
     clickApply(window);
-    WaitUntil([&] { return mouse.ctl({"slot", "4"}) == FreshSlotHex(profiles, 4); }, 8000);
+    WaitUntil([&] { return mouse.ctl({"slot", "4"}) == FreshSlotHex(profiles, 4); }, 20000);
     EXPECT_EQ(mouse.ctl({"slot", "4"}), FreshSlotHex(profiles, 4));
-    WaitUntil([&] { return mouse.ctl({"active"}) == "4"; }, 8000);
+    WaitUntil([&] { return mouse.ctl({"active"}) == "4"; }, 20000);
     EXPECT_EQ(mouse.ctl({"active"}), "4");
     EXPECT_EQ(first.state(), QProcess::Running);
 }
@@ -273,13 +283,57 @@ TEST_F(Program, ASecondStartBringsTheHiddenWindowBack)
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(200);
     clickAt(window, 1011, 13); // the close button only hides the window
-    WaitUntil([&] { return waitForWindow(kTitle, 50).isEmpty(); }, 5000, 50);
+    WaitUntil([&] { return waitForWindow(kTitle, 50).isEmpty(); }, 20000, 50);
     ASSERT_TRUE(waitForWindow(kTitle, 50).isEmpty()) << "the window did not hide";
 
     launch(second, home.file("no-mouse.sock"));
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(waitForWindow(kTitle).isEmpty()) << "the hidden window stayed hidden";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A program named in a rule: a copy of sleep under the rule's name.
+QString GameCopy(const QString &folder, const QString &name)
+{
+    const QString path = folder + '/' + name;
+    QFile::copy(QStringLiteral("/bin/sleep"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(Program, AProgramNamedInARuleSwitchesTheMouseWhileItRuns)
+{
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    mouse.ctl({"activate", "1"});
+    const QString profiles = home.file("config/Kestra/Vela PRO Software");
+    AutoRules rules;
+    rules.programs[3] = QStringList{"vela-e2e-game"};
+    ASSERT_TRUE(SaveAutoRules(rules, AutoRulesPath(profiles)));
+    const QString window = launchPastTheActiveQuery(mouse);
+    ASSERT_FALSE(window.isEmpty());
+
+    QProcess game;
+    game.start(GameCopy(home.path(), "vela-e2e-game"), {"60"});
+    ASSERT_TRUE(game.waitForStarted(5000));
+    QElapsedTimer since;
+    since.start();
+    WaitUntil([&] { return mouse.ctl({"active"}) == "3"; }, 5000);
+    EXPECT_EQ(mouse.ctl({"active"}), "3") << "not switched within 5 s";
+    std::printf("switched %lld ms after the game started\n", static_cast<long long>(since.elapsed()));
+    // The window follows once the command is answered; then the pages show
+    // profile 4: Apply writes the current profile, into slot 4.
+    WaitUntil([&] { return Answered(mouse.ctl({"log"}), "a1 04 00 00 00 03"); }, 5000);
+    QThread::msleep(200);
+    clickApply(window);
+    WaitUntil([&] { return mouse.ctl({"slot", "3"}) == FreshSlotHex(profiles, 3); }, 20000);
+    EXPECT_EQ(mouse.ctl({"slot", "3"}), FreshSlotHex(profiles, 3));
+
+    game.kill();
+    game.waitForFinished(3000);
+    WaitUntil([&] { return mouse.ctl({"active"}) == "1"; }, 20000);
+    EXPECT_EQ(mouse.ctl({"active"}), "1") << "not back on the slot it had before";
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

@@ -4,6 +4,7 @@
 // SIGKILL after a random delay, many times over a few seconds, and checks the
 // files after every kill.
 #include "macro/macro_files.h"
+#include "profile/auto_rules.h"
 #include "profile/profile_file.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -52,10 +53,21 @@ MacroLibrarySnapshot Library(const QString &folder, const QString &tag, int coun
     return library;
 }
 
+// Enough automatic rules that their file takes more than one write.
+AutoRules Rules(const QString &tag)
+{
+    AutoRules rules;
+    for (int i = 0; i < kMaxAutoRules; ++i)
+        rules.programs[i % kAutoSlotCount].append(tag + QString(40, u'x') + QString::number(i));
+    return rules;
+}
+
 struct Versions {
     QString profilePath;
     ProfileRecord profile[2];
     MacroLibrarySnapshot macros[2];
+    QString rulesPath;
+    AutoRules rules[2];
 };
 
 // The child: both saves, alternating versions, until killed.
@@ -64,6 +76,7 @@ struct Versions {
     for (int i = 1;; i ^= 1) {
         SaveProfile(v.profile[i], v.profilePath);
         WriteMacroLibrary(v.macros[i]);
+        SaveAutoRules(v.rules[i], v.rulesPath);
     }
 }
 
@@ -80,16 +93,20 @@ TEST(CrashSafeSave, AKilledSaveLeavesTheOldOrTheNewFilesNeverATornOne)
     v.macros[0] = Library(macroFolder, "old", 6);
     v.macros[1] = Library(macroFolder, "new", 8);
     const QByteArray profileBytes[2] = {SerializeProfile(v.profile[0]), SerializeProfile(v.profile[1])};
+    v.rulesPath = AutoRulesPath(dir.file("Kestra/Vela PRO Software"));
+    v.rules[0] = Rules("old");
+    v.rules[1] = Rules("new");
 
     // Delays spread over two whole rounds of saves, however fast this disk is.
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(SaveProfile(v.profile[0], v.profilePath));
     ASSERT_TRUE(WriteMacroLibrary(v.macros[0]).ok);
+    ASSERT_TRUE(SaveAutoRules(v.rules[0], v.rulesPath));
     const auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
 
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delayUs(0, int(4 * round.count()) + 1000);
-    int kills = 0, profileNew = 0, macrosNew = 0;
+    int kills = 0, profileNew = 0, macrosNew = 0, rulesNew = 0;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto spent = std::chrono::steady_clock::now() - start;
@@ -116,13 +133,20 @@ TEST(CrashSafeSave, AKilledSaveLeavesTheOldOrTheNewFilesNeverATornOne)
         ASSERT_TRUE(loaded.macros == v.macros[0].macros || loaded.macros == v.macros[1].macros)
             << "the Macros folder loaded " << loaded.macros.size() << " macros after kill " << kills;
         macrosNew += loaded.macros == v.macros[1].macros;
+
+        const AutoRulesLoad rules = LoadAutoRules(v.rulesPath);
+        ASSERT_TRUE(rules.problem.isEmpty() && (rules.rules == v.rules[0] || rules.rules == v.rules[1]))
+            << "torn rules file after kill " << kills << ": " << rules.problem.toStdString();
+        rulesNew += rules.rules == v.rules[1];
     }
-    std::printf("%d kills survived (one round of saves: %lld us; profile new after %d, macros new after %d)\n",
-                kills, static_cast<long long>(round.count()), profileNew, macrosNew);
+    std::printf("%d kills survived (one round of saves: %lld us; profile new after %d, macros new after %d, "
+                "rules new after %d)\n",
+                kills, static_cast<long long>(round.count()), profileNew, macrosNew, rulesNew);
     // Kills must have landed on both sides of a save for the loop to prove anything.
     EXPECT_GE(kills, kMinKills);
     EXPECT_GT(profileNew, 0);
     EXPECT_GT(macrosNew, 0);
+    EXPECT_GT(rulesNew, 0);
 
     // What the killed saves left behind does not stand in the way of the next one.
     ASSERT_TRUE(SaveProfile(v.profile[1], v.profilePath));

@@ -110,9 +110,10 @@ TEST_F(Installed, ProgramAndCommandLineRunFromTheInstalledLayout)
     ASSERT_TRUE(program.waitForStarted(5000));
 
     // Without its skins the program says "ui load failed!" and ends instead.
-    const QString window = vela::test::WaitForWindow(xvfb.display(), "Vela PRO Software", 10000);
-    const QString geometry = window.isEmpty() ? QString()
-                                              : vela::test::Xdotool(xvfb.display(), {"getwindowgeometry", window});
+    const QString window = vela::test::WaitForWindow(xvfb.display(), "Vela PRO Software");
+    ASSERT_FALSE(window.isEmpty()) << "no window; the program said: "
+                                   << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    const QString geometry = vela::test::Xdotool(xvfb.display(), {"getwindowgeometry", window});
     EXPECT_TRUE(geometry.contains("1024x576")) << geometry.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
 

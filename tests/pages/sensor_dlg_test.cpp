@@ -343,14 +343,14 @@ TEST_F(SensorPage, ANumberTypedDigitByDigitStaysAndAShortOneIsCorrectedOnEnter)
     // Slower than the 50 ms step: each prefix is seen on its own.
     for (char digit : {'1', '6', '0', '0'}) {
         QTest::keyClick(edit, digit);
-        QTest::qWait(3 * CSensorDlg::kEditToSliderMs);
+        VELA_TRY_VERIFY(!page->editTimerActive());
     }
     EXPECT_EQ(edit->text(), "1600");
     EXPECT_EQ(page->dpiSlider()->value(2), 1600);
 
     edit->selectAll();
     QTest::keyClicks(edit, "20");
-    QTest::qWait(3 * CSensorDlg::kEditToSliderMs);
+    VELA_TRY_VERIFY(!page->editTimerActive());
     EXPECT_EQ(edit->text(), "20") << "left as typed while typing";
     EXPECT_EQ(page->dpiSlider()->value(2), 50);
     const size_t keysBefore = host->keys.size();

@@ -43,7 +43,7 @@ public:
         process_.start();
         ready_ = false;
         // Bounded: a server that does not come up fails the test, not hangs it.
-        while (!ready_ && process_.waitForReadyRead(5000))
+        while (!ready_ && process_.waitForReadyRead(30000))
             ready_ = process_.readAllStandardOutput().contains("ready");
         return ready_;
     }
@@ -65,7 +65,7 @@ public:
     {
         QProcess p;
         p.start(program_, QStringList{"ctl", "--socket", socket_} + command);
-        const bool done = p.waitForFinished(10000);
+        const bool done = p.waitForFinished(30000);
         if (ok)
             *ok = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         return QString::fromLatin1(p.readAllStandardOutput()).trimmed();

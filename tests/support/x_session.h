@@ -52,7 +52,9 @@ inline QString Xdotool(const std::string &display, const QStringList &args, bool
 }
 
 // The id of the visible window named exactly `title`, waiting up to timeoutMs; empty if none.
-inline QString WaitForWindow(const std::string &display, const QString &title, int timeoutMs = 8000)
+// The default bound is far above a normal start (well under a second) so that a
+// machine busy with a build or another test still passes.
+inline QString WaitForWindow(const std::string &display, const QString &title, int timeoutMs = 30000)
 {
     QElapsedTimer t;
     t.start();

@@ -1,6 +1,9 @@
 #pragma once
 // A private X server for one test or test suite, on a display number of its
 // own (ready once -displayfd reports it), stopped when the object goes away.
+// It runs with -noreset: an X server without it resets when its last client
+// disconnects and refuses connections meanwhile, so a program connecting just
+// after a probe such as xdotool would fail at random.
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -17,7 +20,7 @@ public:
     static bool installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
     // Starts Xvfb with `extraArgs` (e.g. "-ardelay", "200") and waits up to
-    // 10 s for its display; display() stays empty when it did not come up.
+    // 30 s for its display; display() stays empty when it did not come up.
     explicit XvfbServer(const std::vector<std::string> &extraArgs = {})
     {
         // The number is ours to choose, spread by process id: an Xvfb being
@@ -36,7 +39,7 @@ public:
     const std::string &display() const { return display_; }
 
 private:
-    // Waits up to 10 s for the server to report itself ready on `number`.
+    // Waits up to 30 s for the server to report itself ready on `number`.
     void start(int number, const std::vector<std::string> &extraArgs)
     {
         int fds[2];
@@ -44,7 +47,7 @@ private:
             return;
         std::string fd = std::to_string(fds[1]);
         std::vector<std::string> args = {"Xvfb", ":" + std::to_string(number), "-displayfd", fd, "-nolisten",
-                                         "tcp", "-screen", "0", "800x600x24"};
+                                         "tcp", "-noreset", "-screen", "0", "800x600x24"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char *> argv;
         for (std::string &a : args)
@@ -60,7 +63,7 @@ private:
         std::string reported;
         pollfd p{fds[0], POLLIN, 0};
         char c;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
             reported += c;
         ::close(fds[0]);
         if (!reported.empty())

@@ -37,6 +37,16 @@ const Command kCommands[] = {
                  "mouse's maker. The five profiles are checked first and written back into\n"
                  "the mouse afterwards, with the active one made active again. Asks before\n"
                  "it starts unless --yes is given.\n"},
+    {"auto", Auto, "usage: vela-pro-ctl auto list [--json]\n"
+             "       vela-pro-ctl auto add PROGRAM --slot N\n"
+             "       vela-pro-ctl auto remove PROGRAM [--slot N]\n"
+             "       vela-pro-ctl auto watch\n"
+             "Automatic profiles: while a program named in a rule runs, the mouse switches\n"
+             "to the rule's slot (1-5), and back when it ends. PROGRAM is the file name of\n"
+             "the program (\"quake3\"), or of a Windows game's .exe under Wine or Proton\n"
+             "(\"Arena.exe\", any case). list prints one rule a line: slot and program.\n"
+             "watch does the switching until interrupted (Ctrl+C), for when Vela PRO\n"
+             "Software, which does it itself, is not running.\n"},
 };
 
 const char *kOverview =
@@ -50,6 +60,7 @@ const char *kOverview =
     "  apply --all                             write the five profiles into their slots\n"
     "  watch                                   print DPI-stage changes until interrupted\n"
     "  firmware update IMAGE [--yes]           update the firmware, keeping the profiles\n"
+    "  auto list|add|remove|watch              programs that switch the mouse's slot\n"
     "\n"
     "\"vela-pro-ctl COMMAND --help\" tells more about one command.\n"
     "Exit status: 0 done, 1 the mouse is missing or failed, 2 bad usage or a bad file.\n";
@@ -75,6 +86,17 @@ int Usage(const QString &sentence, const char *command)
     std::fprintf(stderr, "Run \"vela-pro-ctl %s--help\" for help.\n",
                  command ? (std::string(command) + ' ').c_str() : "");
     return kBadUsage;
+}
+
+sigset_t BlockStopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
 }
 
 bool WantsHelp(const Args &args)

@@ -3,8 +3,14 @@
 // its own arguments (without the command word) and returning the exit status.
 #include <QString>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
+
+namespace vela::program {
+class ProgramDevice;
+}
 
 namespace vela::ctl {
 
@@ -21,6 +27,11 @@ int Fail(int status, const QString &sentence); // "vela-pro-ctl: sentence" on st
 int Usage(const QString &sentence, const char *command);
 
 bool WantsHelp(const Args &args);
+// Blocks SIGINT, SIGTERM and SIGHUP for this thread and the threads it starts,
+// so a command that runs until interrupted takes them with sigwait; returns them.
+sigset_t BlockStopSignals();
+// The mouse, through the HID layer (VELA_VIRTUAL_MOUSE applies).
+program::ProgramDevice &Device();
 // The overview on standard output.
 int Help();
 // Runs the command (or prints its help when asked); an unknown one is a usage error.
@@ -34,5 +45,6 @@ int Show(const Args &args);
 int Apply(const Args &args);
 int Watch(const Args &args);
 int Firmware(const Args &args);
+int Auto(const Args &args);
 
 } // namespace vela::ctl

@@ -35,11 +35,15 @@ std::optional<int> parseSlot(const std::string &text)
     return std::nullopt;
 }
 
+} // namespace
+
 program::ProgramDevice &Device()
 {
     static program::ProgramDevice device(hid::defaultBackend(), systemClock());
     return device;
 }
+
+namespace {
 
 // Opens the mouse in normal mode; otherwise says why not: a mouse left in its
 // bootloader, one this user may not open, or none.
@@ -202,12 +206,7 @@ int Watch(const Args &args)
     if (!args.empty())
         return Usage(QStringLiteral("watch takes no arguments."), "watch");
     // Taken with sigwait on this thread; the event thread inherits the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = BlockStopSignals();
 
     library::LibraryDevice device(hid::defaultBackend(), systemClock());
     library::LibraryServices services(device, systemClock(), {});
