@@ -178,6 +178,7 @@ void CMacroSettingsDlg::StartRecording()
     events_->SetRecording(true);
     lastTick_ = tick();
     escapeDown_ = false;
+    escapeUpPending_ = false;
     Announce(this, QStringLiteral("Recording. Hold Escape for a second to stop."));
     // Without the hook the page still shows it is recording, so that "Stop
     // Record" is the way back, as after a successful start.
@@ -198,6 +199,8 @@ void CMacroSettingsDlg::OnStartRecord()
 
 void CMacroSettingsDlg::OnStopRecord()
 {
+    if (recording())
+        flushEscape(); // a last tap of Escape
     start_->show();
     if (stop_->hasFocus())
         start_->setFocus(Qt::OtherFocusReason);
@@ -236,6 +239,7 @@ void CMacroSettingsDlg::onKeyHookEvent(int vkCode, int flag)
     const bool release = (flag & kKeyReleased) != 0;
     if (vkCode == kVkEscape && holdEscape(release, now, delay))
         return;
+    flushEscape();
     addKey(vkCode, release, delay);
 }
 
@@ -245,13 +249,22 @@ bool CMacroSettingsDlg::holdEscape(bool release, uint32_t now, int32_t delay)
     // press of kStopHoldMs or more stops the recording (noticed on its
     // auto-repeat or on its release) and is not recorded.
     if (!release) {
-        if (!escapeDown_) {
+        // Where the X server's auto-repeat is not marked as such, a held key
+        // comes as release-press pairs: a press right after the release
+        // goes on with the same hold.
+        if (!escapeDown_ && escapeUpPending_ && now - escapeUpAt_ <= kRepeatGapMs) {
+            escapeUpPending_ = false;
             escapeDown_ = true;
-            escapeDownAt_ = now;
-            escapeDelay_ = delay;
-        } else if (now - escapeDownAt_ >= kStopHoldMs) {
-            stopByEscape();
         }
+        if (escapeDown_) {
+            if (now - escapeDownAt_ >= kStopHoldMs)
+                stopByEscape();
+            return true;
+        }
+        flushEscape();
+        escapeDown_ = true;
+        escapeDownAt_ = now;
+        escapeDelay_ = delay;
         return true;
     }
     if (!escapeDown_)
@@ -261,17 +274,30 @@ bool CMacroSettingsDlg::holdEscape(bool release, uint32_t now, int32_t delay)
         stopByEscape();
         return true;
     }
-    addKey(kVkEscape, false, escapeDelay_);
-    addKey(kVkEscape, true, delay);
+    // A tap, unless a repeat's press follows at once: recorded with the next key.
+    escapeUpPending_ = true;
+    escapeUpAt_ = now;
+    escapeUpDelay_ = delay;
     return true;
+}
+
+void CMacroSettingsDlg::flushEscape()
+{
+    if (!escapeUpPending_)
+        return;
+    escapeUpPending_ = false;
+    addKey(kVkEscape, false, escapeDelay_);
+    addKey(kVkEscape, true, escapeUpDelay_);
 }
 
 void CMacroSettingsDlg::stopByEscape()
 {
     escapeDown_ = false;
+    escapeUpPending_ = false;
     // Escape's own repeats and release must not reach the window, which
     // would hide.
     swallowEscape_ = true;
+    swallowFrom_ = tick();
     OnStopRecord();
 }
 
@@ -297,10 +323,13 @@ bool CMacroSettingsDlg::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto *keyEvent = static_cast<QKeyEvent *>(event);
     const int key = keyEvent->key();
+    // The rest of the hold that stopped a recording: each repeat extends it.
     if (swallowEscape_ && key == Qt::Key_Escape && qobject_cast<QWidget *>(watched)) {
-        if (event->type() == QEvent::KeyRelease && !keyEvent->isAutoRepeat())
-            swallowEscape_ = false;
-        return true;
+        if (tick() - swallowFrom_ <= kRepeatGapMs) {
+            swallowFrom_ = tick();
+            return true;
+        }
+        swallowEscape_ = false;
     }
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget)))

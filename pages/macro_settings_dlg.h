@@ -79,6 +79,8 @@ public:
     // (the hold is not recorded); a shorter Escape is recorded as usual.
     void onKeyHookEvent(int vkCode, int flag) override;
     static constexpr uint32_t kStopHoldMs = 1000;
+    // Key events of one held key come at most this far apart.
+    static constexpr uint32_t kRepeatGapMs = 100;
 
 protected:
     // Keys addressed to the page: Enter commits the editors; while recording
@@ -92,12 +94,18 @@ private:
     // Escape's part of a key report; true when it took the report.
     bool holdEscape(bool release, uint32_t now, int32_t delay);
     void stopByEscape();
+    // Records a tap of Escape that waited for what came after it.
+    void flushEscape();
+    bool escapeUpPending_ = false;
+    uint32_t escapeUpAt_ = 0;
+    int32_t escapeUpDelay_ = 0;
 
     static constexpr int kVkEscape = 0x1B;
     bool escapeDown_ = false;
     uint32_t escapeDownAt_ = 0;
     int32_t escapeDelay_ = 0;
     bool swallowEscape_ = false;
+    uint32_t swallowFrom_ = 0;
 
     vela::ui::CNexListBox *list_ = nullptr;
     CNexMacroCtrl *events_ = nullptr;

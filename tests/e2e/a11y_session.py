@@ -92,6 +92,13 @@ class Session:
                 return w
         return None
 
+    def find_window_role(self, role):
+        for i in range(self.app.childCount):
+            w = self.app.getChildAtIndex(i)
+            if w is not None and w.getRole() == role and showing(w):
+                return w
+        return None
+
     def xdotool(self, *args):
         r = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True, timeout=10)
         return r.stdout.strip() if r.returncode == 0 else ""

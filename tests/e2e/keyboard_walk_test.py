@@ -6,7 +6,7 @@ import unittest
 
 import pyatspi
 
-from a11y_session import Session, focused, showing, walk, wait_for
+from a11y_session import Session, focused, walk, wait_for
 
 
 def find(root, role, name):
@@ -163,18 +163,13 @@ class KeyboardAlone(unittest.TestCase):
         self.s.key("a")
         events = find(self.s.window, pyatspi.ROLE_LIST, "Events")
         wait_for(lambda: events.childCount >= 2 and events.getChildAtIndex(1).name == "A up, 0 ms", "A recorded")
-        # A held Escape leaves the recording; the hold is not recorded.
-        subprocess.run(["xdotool", "keydown", "Escape"], env=self.s.env, check=True, timeout=10)
-        try:
-            wait_for(lambda: self.focus_name() == "Start Record", "the recording to stop while Escape is held",
-                     timeout=4)
-        finally:
-            subprocess.run(["xdotool", "keyup", "Escape"], env=self.s.env, check=True, timeout=10)
+        # Escape held for over a second (the gesture itself takes that long)
+        # leaves the recording; the hold is not recorded.
+        subprocess.run(["xdotool", "keydown", "Escape", "sleep", "1.3", "keyup", "Escape"], env=self.s.env,
+                       check=True, timeout=10)
         self.wait_focus("Start Record")
-        rows = [events.getChildAtIndex(i).name for i in range(events.childCount)
-                if showing(events.getChildAtIndex(i)) or True]
-        rows = [r for r in rows if r]
-        self.assertEqual(rows, ["A down, 0 ms", "A up, 0 ms"])
+        rows = [events.getChildAtIndex(i) for i in range(events.childCount)]
+        self.assertEqual([r.name for r in rows if r.getRole() == pyatspi.ROLE_LIST_ITEM], ["A down, 0 ms", "A up, 0 ms"])
         self.assertIsNotNone(self.s.find_window("Vela PRO Software"), "the window stayed")
 
         # The events list: arrows choose, the Menu key opens the context menu.
@@ -182,8 +177,11 @@ class KeyboardAlone(unittest.TestCase):
         self.s.key("Home")
         wait_for(lambda: events.getChildAtIndex(0).getState().contains(pyatspi.STATE_SELECTED), "row 1")
         self.s.key("shift+F10")
-        menu = events.getChildAtIndex(events.childCount - 1)
+        menu = wait_for(lambda: self.s.find_window_role(pyatspi.ROLE_POPUP_MENU), "the context menu")
+        self.assertEqual(menu.getChildAtIndex(0).name, "Start record before event")
         self.s.key("Escape")
+        wait_for(lambda: not self.s.find_window_role(pyatspi.ROLE_POPUP_MENU), "the menu to close")
+        self.wait_focus("Events")
 
         # Button 5 takes the macro from its menu's "Assign record macro".
         self.open_tab("Mouse Settings")
@@ -191,11 +189,9 @@ class KeyboardAlone(unittest.TestCase):
         self.s.key("space", "Down", "Down", "Down", "Down", "Right", "Return")
         field = find(self.s.window, pyatspi.ROLE_COMBO_BOX, "Button 5")
         wait_for(lambda: "kb" in field.description, "Button 5 plays kb (%r)" % field.description)
-        del menu
 
         self.tab_to("Apply")
         self.s.key("space")
-        wait_for(lambda: self.s.ctl("slot", "1").find("0x00") >= 0 or True, "")
         alert = wait_for(lambda: (lambda a: a if a and a.name.startswith("Apply") else None)(
             self.first(pyatspi.ROLE_ALERT)), "Apply's announcement", timeout=20)
         self.assertEqual(alert.name, "Apply done: Profile1 is on the mouse")
