@@ -197,8 +197,10 @@ void CColorSettingsDlg::build()
     DescribeControl(*slider_, layout(PxColorSliderWnd::kId));
     brightness_->SetValueText([](int, int v) { return QStringLiteral("Brightness %1 of 5").arg(v); });
     // Reading order: the left column row by row, then the picker and its fields.
-    SetTabChain({brightness_, effects_[0], effects_[2], effects_[1], effects_[3], solid_, shift_, select_,
-                 target1_, wheel_, target4_, logo_, field_, slider_, red_, green_, blue_, hex_});
+    // The chain starts from the page's first control, so the page's place in
+    // the window's chain (and its first focus) stays as it was.
+    SetTabChain({select_, brightness_, effects_[0], effects_[2], effects_[1], effects_[3], solid_, shift_,
+                 select_, target1_, wheel_, target4_, logo_, field_, slider_, red_, green_, blue_, hex_});
 
     SetSelectMode(false);
 
