@@ -16,6 +16,7 @@ DEPS = build-essential cmake ninja-build pkg-config \
        libgtest-dev libgmock-dev libbenchmark-dev \
        xvfb xauth xdotool fonts-liberation2 \
        sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev \
+       at-spi2-core python3-pyatspi \
        clang libclang-rt-14-dev python3 \
        desktop-file-utils appstream dpkg-dev \
        qemu-system-x86 busybox-static kmod udev \

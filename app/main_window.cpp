@@ -22,6 +22,7 @@
 #include "profile/pointer_values.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_menu.h"
 #include "ui/nex_static.h"
@@ -91,8 +92,18 @@ CVELADlg::CVELADlg(ShellServices services, QWidget *parent)
       pageOps_(std::make_unique<Pages>(*this))
 {
     setWindowTitle(QStringLiteral("Vela PRO Software"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The focus always rests on a control, where the focus mark shows it;
+    // Enter and Escape still come up to the window from there.
+    setFocusPolicy(Qt::NoFocus);
+    SetAccessibleRole(this, QAccessible::Window);
+    announcer_ = new CNexAnnouncer(this);
     runner_ = std::make_unique<ApplyRunner>(this, *this, services_.device, *services_.pointers);
+    connect(runner_.get(), &ApplyRunner::finished, this, [this] {
+        const QString name = slots_.records[slots_.current].name;
+        announcer_->Say(appliedNow_ ? QStringLiteral("Apply done: %1 is on the mouse").arg(name)
+                                    : QStringLiteral("Apply failed"));
+        appliedNow_ = false;
+    });
     if (services_.session && services_.device) {
         session_ = new DeviceSession(*services_.device, *services_.session, this);
         connect(session_, &DeviceSession::firmwareShown, this, [this](int version) {
@@ -180,8 +191,18 @@ void CVELADlg::startSession()
 
 void CVELADlg::buildControls()
 {
+    // The tabs sit in a strip of their own, which a screen reader reads as
+    // the list of page tabs.
+    QRect strip;
+    for (int i = 0; i < 5; ++i)
+        strip |= LayoutControl(WindowId::Main, IDC_TAB_FIRST + i).rect;
+    auto *tabStrip = new QWidget(this);
+    tabStrip->setGeometry(strip);
+    SetAccessibleRole(tabStrip, QAccessible::PageTabList);
+    tabStrip->setAccessibleName(QStringLiteral("Pages"));
     for (int i = 0; i < 5; ++i) {
-        tabs_[i] = MakeSkinnedButton<CNexButton>(this, WindowId::Main, IDC_TAB_FIRST + i);
+        tabs_[i] = MakeSkinnedButton<CNexButton>(tabStrip, WindowId::Main, IDC_TAB_FIRST + i);
+        tabs_[i]->move(tabs_[i]->pos() - strip.topLeft());
         connect(tabs_[i], &CNexButton::clicked, this, [this, i] { OnTab(i); });
     }
     tabs_[PageMouse]->SetSelected(true);
@@ -190,6 +211,7 @@ void CVELADlg::buildControls()
         profiles_[k] = MakeSkinnedButton<CNexButton>(this, WindowId::Main, IDC_PROFILE_FIRST + k);
         connect(profiles_[k], &CNexButton::clicked, this, [this, k] { OnSelectSlot(k); });
         auto *menu = MakeSkinnedButton<CNexComboButton>(this, WindowId::Main, IDC_MENU_SLOT1 - k);
+        SetAccessibleRole(menu, QAccessible::ButtonMenu);
         menu->SetShowText(false);
         menu->SetUpdateText(false);
         menu->SetMinMenuWidth(kSlotMenuWidth);
@@ -214,6 +236,7 @@ void CVELADlg::buildControls()
 
     const skin::Control &label = LayoutControl(WindowId::Main, IDC_VERSION);
     version_ = new CNexStatic(this, IDC_VERSION);
+    DescribeControl(*version_, label);
     version_->setGeometry(label.rect);
     version_->SetBackground(skin::controlImage(label, 0));
     version_->SetFontHeight(13);
@@ -243,6 +266,31 @@ void CVELADlg::createPages()
     pages_[PageMouse] = new CMouseSettingsDlg(macros_, this);
     pages_[PageMouse]->show();
     visiblePage_ = PageMouse;
+    for (int i = 0; i < PageCount; ++i)
+        pages_[i]->setAccessibleName(tabs_[i]->accessibleName());
+    orderTabs();
+}
+
+void CVELADlg::orderTabs()
+{
+    // Reading order: the close cross at the top right, the tabs, the
+    // profile row (each slot's menu arrow, then its button), the page shown,
+    // the bottom row. Every page's own order stays as the page set it.
+    std::vector<QWidget *> order{hide_};
+    order.insert(order.end(), tabs_.begin(), tabs_.end());
+    for (int k = 0; k < kSlotCount; ++k) {
+        order.push_back(menus_[k]);
+        order.push_back(profiles_[k]);
+    }
+    for (CProfilePageDlg *page : pages_) {
+        for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+            if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+                std::find(order.begin(), order.end(), w) == order.end())
+                order.push_back(w);
+    }
+    order.insert(order.end(), {reset_, showApplied_, apply_});
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void CVELADlg::refreshProfileButtons()
@@ -252,6 +300,7 @@ void CVELADlg::refreshProfileButtons()
         profiles_[k]->setEnabled(slots_.records[k].enabled != 0);
         profiles_[k]->SetSelected(k == slots_.marked);
         profiles_[k]->update();
+        menus_[k]->setAccessibleName(QStringLiteral("%1 menu").arg(slots_.records[k].name));
     }
 }
 
@@ -329,6 +378,14 @@ void CVELADlg::ShowRequest()
     activateWindow();
 }
 
+void CVELADlg::showEvent(QShowEvent *e)
+{
+    CNexImageDialog::showEvent(e);
+    // Keyboard users start on the tab of the page shown.
+    if (!focusWidget())
+        tabs_[visiblePage_]->setFocus(Qt::TabFocusReason);
+}
+
 CSupportDlg *CVELADlg::supportPage() const
 {
     return static_cast<CSupportDlg *>(pages_[PageSupport]);
@@ -337,13 +394,21 @@ CSupportDlg *CVELADlg::supportPage() const
 void CVELADlg::OnDpiStage(int v)
 {
     static_cast<CSensorDlg *>(pages_[PageSensor])->MarkActiveStage(v, slots_.currentRecord());
+    const ProfileRecord &record = slots_.currentRecord();
+    const int stage = record.dpiStageCurrent; // 1-5
+    if (stage >= 1 && stage <= kDpiStageCount)
+        announcer_->Say(
+            QStringLiteral("DPI %1: %2 dpi").arg(stage).arg(record.dpiStage[static_cast<size_t>(stage - 1)].x));
 }
 
 void CVELADlg::OnActiveProfile(int slot)
 {
     // The answer may come while the user is already editing.
+    const int before = slots_.current;
     slots_.takeAsCurrent(slot, *pageOps_);
     auto_->MouseReported(slot);
+    if (slots_.current != before)
+        announcer_->Say(QStringLiteral("%1 selected on the mouse").arg(slots_.currentRecord().name));
 }
 
 void CVELADlg::OnTab(int index)
@@ -477,6 +542,7 @@ void CVELADlg::markApplied(int slot)
 {
     if (slot >= 0 && slot < kSlotCount) {
         slots_.applied = slot;
+        appliedNow_ = true;
         auto_->UserChose(slot);
     }
 }

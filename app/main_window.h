@@ -25,6 +25,7 @@ namespace ui {
 class CNexButton;
 class CNexComboButton;
 class CNexStatic;
+class CNexAnnouncer;
 }
 }
 
@@ -139,11 +140,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     class Pages;
     void buildControls();
     void createPages();
+    void orderTabs();
     void startSession();
     void onWindowMessage(quint32 message, qint64 wParam);
     void refreshProfileButtons();
@@ -161,6 +164,8 @@ private:
     vela::ui::CNexButton *reset_ = nullptr, *showApplied_ = nullptr, *apply_ = nullptr,
                          *hide_ = nullptr;
     vela::ui::CNexStatic *version_ = nullptr;
+    vela::ui::CNexAnnouncer *announcer_ = nullptr;
+    bool appliedNow_ = false; // the running Apply wrote its slot
     std::array<CProfilePageDlg *, PageCount> pages_{};
     int visiblePage_ = PageMouse;
     vela::WindowBeacon *beacon_ = nullptr;

@@ -1,5 +1,7 @@
 #include "pages/color_picker.h"
 
+#include "ui/nex_accessible.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -259,11 +261,13 @@ PxColorSelectorWnd::PxColorSelectorWnd(QWidget *parent, QRect rect, int id) : QW
     setObjectName(QStringLiteral("PxColorSelectorWnd"));
     setAttribute(Qt::WA_OpaquePaintEvent); // the image covers every pixel: no erase
     setFocusPolicy(Qt::StrongFocus);
+    vela::ui::SetAccessibleRole(this, QAccessible::ColorChooser);
     setCursor(Qt::ArrowCursor);
     // A drag started with the middle button goes on after its release, until
     // a left release: moves over the field without a button still count then.
     setMouseTracking(true);
     colour_ = ColourOfHsv(hsv_);
+    describeColour();
     setGeometry(rect);
     area_ = FieldArea(size());
     image_ = NewImage(size(), devicePixelRatioF());
@@ -300,8 +304,34 @@ void PxColorSelectorWnd::setComponents(Hsv hsv)
     invalidate();
 }
 
+void PxColorSelectorWnd::describeColour()
+{
+    // What a screen reader says for the field and the hue slider beside it.
+    vela::ui::SetAccessibleValueText(
+        this, QStringLiteral("#%1%2%3")
+                  .arg(RedOf(colour_), 2, 16, QLatin1Char('0'))
+                  .arg(GreenOf(colour_), 2, 16, QLatin1Char('0'))
+                  .arg(BlueOf(colour_), 2, 16, QLatin1Char('0'))
+                  .toUpper());
+    if (slider_)
+        vela::ui::SetAccessibleValueText(slider_, QStringLiteral("%1 degrees").arg(hsv_.hue / 10));
+}
+
+void PxColorSelectorWnd::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void PxColorSelectorWnd::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
 void PxColorSelectorWnd::OnColourChanged(uint32_t colorref)
 {
+    describeColour();
     if (id_ == 0)
         return;
     const PxPickerNotify n{this, id_, colorref};
@@ -368,6 +398,8 @@ void PxColorSelectorWnd::paintEvent(QPaintEvent *)
         Render();
     QPainter p(this);
     p.drawImage(0, 0, image_);
+    if (hasFocus())
+        vela::ui::DrawFocusMark(p, rect());
 }
 
 void PxColorSelectorWnd::resizeEvent(QResizeEvent *)
@@ -448,6 +480,7 @@ PxColorSliderWnd::PxColorSliderWnd(QWidget *parent, QRect rect, int id) : QWidge
     setObjectName(QStringLiteral("PxColorSliderWnd"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    vela::ui::SetAccessibleRole(this, QAccessible::Slider);
     setCursor(Qt::ArrowCursor);
     setGeometry(rect);
     resizeEvent(nullptr);
@@ -513,11 +546,8 @@ void PxColorSliderWnd::Render()
     p.setBrush(palette().color(QPalette::Base));
     draw_.Marker(p, {bar_.left() - 2, y}, false);
     draw_.Marker(p, {bar_.right() + 2, y}, true);
-    if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(palette().color(QPalette::Light), 1, Qt::DotLine));
-        p.drawRect(0, 0, width() - 1, height() - 1);
-    }
+    if (hasFocus())
+        vela::ui::DrawFocusMark(p, image_.rect());
 }
 
 void PxColorSliderWnd::paintEvent(QPaintEvent *)

@@ -153,8 +153,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void describeColour();
     void dragTo(QPoint p);
     // Stores new components; a change recomputes, notifies and repaints.
     void setComponents(vela::picker::Hsv hsv);

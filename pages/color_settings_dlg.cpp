@@ -3,6 +3,7 @@
 #include "platform/pointer_position.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_slider.h"
@@ -127,6 +128,7 @@ void CColorSettingsDlg::build()
     for (int i = 0; i < 2; ++i) {
         const skin::Control &c = layout(i == 0 ? IDC_COLOR_DECO_ZONES : IDC_COLOR_DECO_NAMES);
         deco_[i] = new CNexStatic(this, c.id);
+        DescribeControl(*deco_[i], c);
         deco_[i]->setGeometry(c.rect);
         deco_[i]->AddImage(skin::controlImage(c, LookNormal));
         deco_[i]->AddImage(skin::controlImage(c, LookDisabled));
@@ -134,6 +136,7 @@ void CColorSettingsDlg::build()
 
     const skin::Control &hash = layout(IDC_COLOR_HASH);
     auto *hashLabel = new CNexStatic(this, hash.id);
+    DescribeControl(*hashLabel, hash);
     hashLabel->setGeometry(hash.rect);
     hashLabel->SetBackground(skin::controlImage(hash, LookNormal)); // the "#" is in the art
 
@@ -142,6 +145,7 @@ void CColorSettingsDlg::build()
     for (int i = 0; i < 4; ++i) {
         const skin::Control &c = layout(editIds[i]);
         auto *edit = new CNexEdit(this, c.id);
+        DescribeControl(*edit, c);
         edit->setGeometry(c.rect);
         edit->SetBackground(skin::controlImage(c, LookNormal));
         if (c.id == IDC_COLOR_HEX)
@@ -153,6 +157,7 @@ void CColorSettingsDlg::build()
 
     const skin::Control &preview = layout(IDC_COLOR_PREVIEW);
     mouse_ = new CNexMouseStatic(this, preview.id);
+    DescribeControl(*mouse_, preview);
     mouse_->setGeometry(preview.rect);
     // Decoding the picture takes milliseconds: it waits for the page's first
     // show, like the background. A missing file is reported now, as at start.
@@ -172,6 +177,7 @@ void CColorSettingsDlg::build()
     // Brightness 1-5 on a one-thumb slider (image 5 is the locked look).
     const skin::Control &bright = layout(IDC_COLOR_BRIGHTNESS);
     brightness_ = new CNexSliderCtrl3D(this, bright.id);
+    DescribeControl(*brightness_, bright);
     brightness_->setGeometry(bright.rect);
     brightness_->SetImages(skin::controlImage(bright, LookNormal), SingleSliderThumbs());
     brightness_->SetThumbCount(1);
@@ -187,6 +193,14 @@ void CColorSettingsDlg::build()
     slider_->Link(field_);
     well_->Link(field_);
     field_->SetColour(0x0000FF);
+    DescribeControl(*field_, layout(PxColorSelectorWnd::kId));
+    DescribeControl(*slider_, layout(PxColorSliderWnd::kId));
+    brightness_->SetValueText([](int, int v) { return QStringLiteral("Brightness %1 of 5").arg(v); });
+    // Reading order: the left column row by row, then the picker and its fields.
+    // The chain starts from the page's first control, so the page's place in
+    // the window's chain (and its first focus) stays as it was.
+    SetTabChain({select_, brightness_, effects_[0], effects_[2], effects_[1], effects_[3], solid_, shift_,
+                 select_, target1_, wheel_, target4_, logo_, field_, slider_, red_, green_, blue_, hex_});
 
     SetSelectMode(false);
 

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_geometry.h"
 #include "ui/nex_list_box.h"
@@ -24,6 +25,7 @@ namespace {
 void PlaceList(CNexListBase &list, int id, const ScrollImages &scroll)
 {
     const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);
+    DescribeControl(list, c);
     list.setGeometry(c.rect);
     list.SetBackground(skin::controlImage(c, 0));
     list.SetScrollImages(scroll);
@@ -35,6 +37,7 @@ CNexCheckBox *MakeOptionBox(QWidget *page, int id)
 {
     const skin::Control &c = LayoutControl(WindowId::MacroSettings, id);
     auto *box = new CNexCheckBox(page, id);
+    DescribeControl(*box, c);
     box->setGeometry(c.rect);
     box->SetImages(skin::controlImage(c, 0), skin::controlImage(c, 1), skin::controlImage(c, 2),
                    skin::controlImage(c, 3));
@@ -64,6 +67,8 @@ CMacroSettingsDlg::CMacroSettingsDlg(MacroLibrary &library, const QString &macro
     const ScrollImages scroll = ListScrollImages();
     PlaceList(*list_, IDC_MACRO_LIST, scroll);
     PlaceList(*events_, IDC_EVENTS_LIST, scroll);
+    // Reading order, column by column.
+    SetTabChain({list_, newMacro_, delete_, events_, delay_, hold_, start_, stop_});
 
     connect(newMacro_, &CNexButton::clicked, this, &CMacroSettingsDlg::OnNewMacro);
     connect(delete_, &CNexButton::clicked, this, &CMacroSettingsDlg::OnDeleteMacro);
@@ -172,6 +177,9 @@ void CMacroSettingsDlg::StartRecording()
     list_->CommitNameEditor();
     events_->SetRecording(true);
     lastTick_ = tick();
+    escapeDown_ = false;
+    escapeUpPending_ = false;
+    Announce(this, QStringLiteral("Recording. Hold Escape for a second to stop."));
     // Without the hook the page still shows it is recording, so that "Stop
     // Record" is the way back, as after a successful start.
     if (!InstallKeyHook(this))
@@ -191,6 +199,8 @@ void CMacroSettingsDlg::OnStartRecord()
 
 void CMacroSettingsDlg::OnStopRecord()
 {
+    if (recording())
+        flushEscape(); // a last tap of Escape
     start_->show();
     if (stop_->hasFocus())
         start_->setFocus(Qt::OtherFocusReason);
@@ -201,6 +211,9 @@ void CMacroSettingsDlg::OnStopRecord()
     // The hook slot is shared; leave a hook that another window installed since.
     if (KeyHookTarget() == this || KeyHookTarget() == nullptr)
         RemoveKeyHook();
+    const CMacro *macro = events_->current();
+    const int count = macro ? static_cast<int>(macro->events.size()) : 0;
+    Announce(this, QStringLiteral("Recording stopped, %1 events").arg(count));
 }
 
 void CMacroSettingsDlg::OnRecordDelay()
@@ -224,6 +237,72 @@ void CMacroSettingsDlg::onKeyHookEvent(int vkCode, int flag)
     if (!delay_->GetCheck())
         delay = 0;
     const bool release = (flag & kKeyReleased) != 0;
+    if (vkCode == kVkEscape && holdEscape(release, now, delay))
+        return;
+    flushEscape();
+    addKey(vkCode, release, delay);
+}
+
+bool CMacroSettingsDlg::holdEscape(bool release, uint32_t now, int32_t delay)
+{
+    // Escape waits until it is let go: a short press is recorded then, a
+    // press of kStopHoldMs or more stops the recording (noticed on its
+    // auto-repeat or on its release) and is not recorded.
+    if (!release) {
+        // Where the X server's auto-repeat is not marked as such, a held key
+        // comes as release-press pairs: a press right after the release
+        // goes on with the same hold.
+        if (!escapeDown_ && escapeUpPending_ && now - escapeUpAt_ <= kRepeatGapMs) {
+            escapeUpPending_ = false;
+            escapeDown_ = true;
+        }
+        if (escapeDown_) {
+            if (now - escapeDownAt_ >= kStopHoldMs)
+                stopByEscape();
+            return true;
+        }
+        flushEscape();
+        escapeDown_ = true;
+        escapeDownAt_ = now;
+        escapeDelay_ = delay;
+        return true;
+    }
+    if (!escapeDown_)
+        return false;
+    escapeDown_ = false;
+    if (now - escapeDownAt_ >= kStopHoldMs) {
+        stopByEscape();
+        return true;
+    }
+    // A tap, unless a repeat's press follows at once: recorded with the next key.
+    escapeUpPending_ = true;
+    escapeUpAt_ = now;
+    escapeUpDelay_ = delay;
+    return true;
+}
+
+void CMacroSettingsDlg::flushEscape()
+{
+    if (!escapeUpPending_)
+        return;
+    escapeUpPending_ = false;
+    addKey(kVkEscape, false, escapeDelay_);
+    addKey(kVkEscape, true, escapeUpDelay_);
+}
+
+void CMacroSettingsDlg::stopByEscape()
+{
+    escapeDown_ = false;
+    escapeUpPending_ = false;
+    // Escape's own repeats and release must not reach the window, which
+    // would hide.
+    swallowEscape_ = true;
+    swallowFrom_ = tick();
+    OnStopRecord();
+}
+
+void CMacroSettingsDlg::addKey(int vkCode, bool release, int32_t delay)
+{
     const std::pair<int, int> report{vkCode, release ? kKeyReleased : kKeyPressed};
     // A held key repeats its press: only the first one counts.
     if (report == lastReport_)
@@ -242,10 +321,19 @@ bool CMacroSettingsDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
+    const auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
+    // The rest of the hold that stopped a recording: each repeat extends it.
+    if (swallowEscape_ && key == Qt::Key_Escape && qobject_cast<QWidget *>(watched)) {
+        if (tick() - swallowFrom_ <= kRepeatGapMs) {
+            swallowFrom_ = tick();
+            return true;
+        }
+        swallowEscape_ = false;
+    }
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
     bool committed = false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         committed = list_->CommitNameEditor();

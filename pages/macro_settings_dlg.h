@@ -8,7 +8,8 @@
 // Recording listens through the application's key hook (platform/key_hook.h):
 // it captures what is typed while the program's windows have the focus. Keys
 // typed into the page while recording do not operate it; Enter first commits
-// an open name or delay editor. UI thread only.
+// an open name or delay editor. Recording is left from the keyboard by
+// holding Escape for a second. UI thread only.
 #include "pages/profile_page.h"
 #include "platform/key_hook.h"
 
@@ -74,7 +75,12 @@ public:
 
     void onSysCommand(int idOrCode, intptr_t value) override;
     // A key report while recording becomes an event of the current macro.
+    // Holding Escape for kStopHoldMs stops the recording from the keyboard
+    // (the hold is not recorded); a shorter Escape is recorded as usual.
     void onKeyHookEvent(int vkCode, int flag) override;
+    static constexpr uint32_t kStopHoldMs = 1000;
+    // Key events of one held key come at most this far apart.
+    static constexpr uint32_t kRepeatGapMs = 100;
 
 protected:
     // Keys addressed to the page: Enter commits the editors; while recording
@@ -84,6 +90,22 @@ protected:
 private:
     void onMacroSelected(int32_t id);
     uint32_t tick() const;
+    void addKey(int vkCode, bool release, int32_t delay);
+    // Escape's part of a key report; true when it took the report.
+    bool holdEscape(bool release, uint32_t now, int32_t delay);
+    void stopByEscape();
+    // Records a tap of Escape that waited for what came after it.
+    void flushEscape();
+    bool escapeUpPending_ = false;
+    uint32_t escapeUpAt_ = 0;
+    int32_t escapeUpDelay_ = 0;
+
+    static constexpr int kVkEscape = 0x1B;
+    bool escapeDown_ = false;
+    uint32_t escapeDownAt_ = 0;
+    int32_t escapeDelay_ = 0;
+    bool swallowEscape_ = false;
+    uint32_t swallowFrom_ = 0;
 
     vela::ui::CNexListBox *list_ = nullptr;
     CNexMacroCtrl *events_ = nullptr;

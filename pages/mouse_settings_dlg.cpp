@@ -3,6 +3,7 @@
 #include "macro/macro_library.h"
 #include "pages/function_menu.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_slider.h"
 
@@ -63,14 +64,20 @@ void CMouseSettingsDlg::OnInitDialog()
     doubleClick_ = makeSlider(IDC_DOUBLE_CLICK, 200, 1400, 200, 800);
     scroll_ = makeSlider(IDC_SCROLL_SPEED, 1, 6, 1, 1);
     acceleration_ = makeSlider(IDC_ACCELERATION, 1, 3, 1, 1);
+    doubleClick_->SetValueText([](int, int v) { return QStringLiteral("Speed %1 of 7").arg(v / 200); });
+    scroll_->SetValueText([](int, int v) {
+        return v == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(v);
+    });
+    acceleration_->SetValueText([](int, int v) { return QStringLiteral("Level %1 of 3").arg(v); });
     const skin::Control &accel = LayoutControl(WindowId::MouseSettings, IDC_ACCELERATION);
     accelTracks_ = {skin::controlImage(accel, LookNormal), skin::controlImage(accel, LookDisabled)};
     enable_ = MakeSkinnedButton<CNexCheckBox>(this, WindowId::MouseSettings, IDC_ACCEL_ENABLE);
     connect(enable_, &CNexCheckBox::clicked, this, &CMouseSettingsDlg::OnEnable);
     lockAcceleration(true);
 
-    // Keyboard use: Tab goes down the buttons, along the rate boxes, then to
-    // the switch; mouse clicks leave the focus where it was.
+    // Keyboard use, in reading order: Tab goes down the buttons, along the
+    // rate boxes, then down the right column; mouse clicks leave the focus
+    // where it was.
     QWidget *previous = nullptr;
     const auto chain = [&previous](QWidget *w) {
         w->setFocusPolicy(Qt::TabFocus);
@@ -82,7 +89,10 @@ void CMouseSettingsDlg::OnInitDialog()
         chain(button);
     for (CNexCheckBox *box : rates_)
         chain(box);
+    chain(doubleClick_);
+    chain(scroll_);
     chain(enable_);
+    chain(acceleration_);
 
     RebuildMacroMenus();
 }
@@ -112,6 +122,7 @@ CNexSliderCtrl3D *CMouseSettingsDlg::makeSlider(int id, int min, int max, int st
 {
     const skin::Control &c = LayoutControl(WindowId::MouseSettings, id);
     auto *slider = new CNexSliderCtrl3D(this, id);
+    DescribeControl(*slider, c);
     slider->setGeometry(c.rect);
     slider->SetImages(skin::controlImage(c, LookNormal), thumbs_);
     slider->SetRange(min, max);

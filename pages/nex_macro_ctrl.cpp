@@ -2,12 +2,14 @@
 
 #include "pages/key_name.h"
 #include "platform/clock.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_geometry.h"
 #include "ui/nex_menu.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -71,7 +73,7 @@ CNexMacroCtrl::CNexMacroCtrl(MacroLibrary &library, QWidget *parent, int id)
     : CNexListBase(parent, id), library_(library), rowFont_(KitFont(FONT_SLIDER))
 {
     // Focus lets the list notice when the user moves on, and close its menu.
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     library_.SetOwner(this);
 }
 
@@ -236,12 +238,113 @@ int CNexMacroCtrl::eventAt(QPoint pos) const
 
 void CNexMacroCtrl::selectEventAt(QPoint pos)
 {
-    const int index = eventAt(pos);
+    selectEvent(eventAt(pos));
+}
+
+void CNexMacroCtrl::selectEvent(int index)
+{
     if (index < 0)
         return;
     std::vector<CEventItem> &events = current()->events;
     for (size_t i = 0; i < events.size(); ++i)
         events[i].selected = static_cast<int>(i) == index ? 1 : 0;
+    update();
+    NotifyListRow(this, index);
+}
+
+int CNexMacroCtrl::accessibleRowCount() const
+{
+    const CMacro *macro = current();
+    return macro ? static_cast<int>(macro->events.size()) : 0;
+}
+
+QString CNexMacroCtrl::accessibleRowText(int index) const
+{
+    const CEventItem &e = current()->events[static_cast<size_t>(index)];
+    const QString delay = QStringLiteral("%1 ms").arg(e.delay);
+    if (const QString name = MouseEventName(e.code, e.upFlag); !name.isEmpty())
+        return name + QStringLiteral(", ") + delay;
+    if (const QString key = KeyName(e.code); !key.isEmpty())
+        return key.trimmed() + (e.upFlag ? QStringLiteral(" up, ") : QStringLiteral(" down, ")) + delay;
+    return QStringLiteral("Delay ") + delay;
+}
+
+bool CNexMacroCtrl::accessibleRowSelected(int index) const
+{
+    return current()->events[static_cast<size_t>(index)].selected != 0;
+}
+
+QRect CNexMacroCtrl::accessibleRowRect(int index) const
+{
+    return RowRect(current()->events[static_cast<size_t>(index)]);
+}
+
+void CNexMacroCtrl::OpenContextMenuAtSelection()
+{
+    if (recording() || !menu_)
+        return;
+    CMacro *macro = current();
+    const int selected = macro ? macro->FirstSelected() : -1;
+    QPoint at(8, 8);
+    if (selected >= 0)
+        at = RowRect(macro->events[static_cast<size_t>(selected)]).bottomLeft() + QPoint(16, 0);
+    at = mapToGlobal(at);
+    menu_->HideMenu();
+    menu_->ShowMenu(AnchorTopLeft, at.x(), at.y());
+    menu_->KeyPress(Qt::Key_Down);
+}
+
+void CNexMacroCtrl::keyPressEvent(QKeyEvent *e)
+{
+    if (menu_ && menu_->KeyPress(*e)) {
+        e->accept();
+        return;
+    }
+    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier));
+    if (menuKey) {
+        OpenContextMenuAtSelection();
+        e->accept();
+        return;
+    }
+    CMacro *macro = current();
+    const int count = accessibleRowCount();
+    if (!macro || count == 0 || delayEditorOpen()) {
+        CNexListBase::keyPressEvent(e);
+        return;
+    }
+    const int selected = macro->FirstSelected();
+    int next = selected;
+    switch (e->key()) {
+    case Qt::Key_Up: next = selected < 0 ? count - 1 : selected - 1; break;
+    case Qt::Key_Down: next = selected + 1; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = count - 1; break;
+    case Qt::Key_Delete:
+        if (selected >= 0)
+            OnMenuCommand(MENU_DELETE_EVENT);
+        e->accept();
+        return;
+    default:
+        CNexListBase::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    next = std::clamp(next, 0, count - 1);
+    selectEvent(next);
+    // Keep the chosen row in view: a row below the view ends at its bottom.
+    const QRect row = RowRect(macro->events[static_cast<size_t>(next)]);
+    const int visible = height() / kMacroRowHeight;
+    if (row.bottom() >= height())
+        scroll_->SetPosition(next);
+    else if (row.top() < 0)
+        scroll_->SetPosition(next + visible - 1);
+}
+
+void CNexMacroCtrl::focusInEvent(QFocusEvent *e)
+{
+    CNexListBase::focusInEvent(e);
+    if (const CMacro *macro = current())
+        NotifyListRow(this, macro->FirstSelected());
     update();
 }
 
@@ -294,6 +397,8 @@ void CNexMacroCtrl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     DrawStretched(p, background_, rect());
+    if (hasFocus())
+        DrawFocusMark(p, rect());
     const CMacro *macro = current();
     if (!macro)
         return;
@@ -357,6 +462,7 @@ void CNexMacroCtrl::mouseReleaseEvent(QMouseEvent *e)
 void CNexMacroCtrl::focusOutEvent(QFocusEvent *e)
 {
     CNexListBase::focusOutEvent(e);
+    update();
     if (!menu_)
         return;
     // Where the window system activates a menu as it shows, the focus goes to

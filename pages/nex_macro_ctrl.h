@@ -89,14 +89,27 @@ public:
 
     void onSysCommand(int idOrCode, intptr_t value) override;
 
+    // The rows as a screen reader reads them ("A down, 0 ms").
+    int accessibleRowCount() const override;
+    QString accessibleRowText(int index) const override;
+    bool accessibleRowSelected(int index) const override;
+    QRect accessibleRowRect(int index) const override;
+    // Opens the context menu at the selected event (the Menu key's way).
+    void OpenContextMenuAtSelection();
+
 protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Up/Down, Home/End choose an event; the Menu key or Shift+F10 opens the
+    // context menu, whose keys then go to it; Delete deletes the event.
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void selectEventAt(QPoint pos);
+    void selectEvent(int index);
     bool isMenuChoice(int idOrCode) const;
     void insertMouseEvent(int itemId);
 

@@ -6,6 +6,8 @@
 #include "platform/dialogs.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "skin/skin_words.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_static.h"
 
@@ -72,11 +74,22 @@ void CPopDlg::build()
             SkinButton(*cancel_, c);
         else if (c.id == IDC_POP_CLOSE)
             SkinButton(*close_, c);
-        else if (c.id == IDC_POP_TIME)
+        else if (c.id == IDC_POP_TIME) {
+            DescribeControl(*time_, c);
             time_->setGeometry(c.rect);
-        else if (c.id == IDC_POP_IMAGE)
+        } else if (c.id == IDC_POP_IMAGE) {
+            DescribeControl(*image_, c);
             image_->setGeometry(c.rect);
+        }
     }
+    // A screen reader announces the pop-up by the words its art shows, and
+    // Enter's button as the default one.
+    const skin::PopUpWords words = skin::popUpWords(layout->id);
+    setWindowTitle(words.title.toString());
+    setAccessibleName(words.title.toString());
+    setAccessibleDescription(words.message.toString());
+    SetAccessibleDefault(ok_, true);
+    SetTabChain({time_, ok_, cancel_, close_});
 
     switch (kind_) {
     case POP_SQAT_COUNTDOWN: {
@@ -112,11 +125,18 @@ void CPopDlg::build()
         const skin::Control &okControl = LayoutControl(skin::WindowId::AssignKey, IDC_POP_OK);
         ok_->SetImages(skin::controlImage(okControl, 0), skin::controlImage(okControl, 1),
                        skin::controlImage(okControl, 2), skin::controlImage(okControl, 3));
+        // The key field takes the focus; Space on it captures again.
+        time_->setFocusPolicy(Qt::TabFocus);
+        SetAccessibleRole(time_, QAccessible::Button);
+        new CNexAnnouncer(this);
         dropKeysOf(this);
         hookInstalled_ = InstallKeyHook(this);
         if (!hookInstalled_)
             Dialogs().messageBox(parentWidget(), QStringLiteral("set hook failed."), kMessageCaption);
-        setFocus();
+        time_->setFocus(Qt::OtherFocusReason);
+        // Without a hook nothing could be captured: the keys stay the pop-up's.
+        if (hookInstalled_)
+            StartCapture();
         break;
     }
     default:
@@ -133,18 +153,46 @@ void CPopDlg::dropKeysOf(QWidget *w)
 
 bool CPopDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    // Typed keys never press the key capture's buttons; the hook has seen them already.
-    if (kind_ == POP_ASSIGN_KEY) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
+    if (kind_ != POP_ASSIGN_KEY)
+        return CNexImageDialog::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return CNexImageDialog::eventFilter(watched, event);
+    // While capturing, typed keys never press the pop-up's buttons; the hook
+    // has seen them already.
+    if (capturing_)
+        return true;
+    // After a capture the keys work the pop-up; Space or Enter on the key
+    // field captures again.
+    if (type == QEvent::KeyPress && watched == time_) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat() && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                                     key->key() == Qt::Key_Enter)) {
+            StartCapture();
             return true;
-        default:
-            break;
         }
     }
     return CNexImageDialog::eventFilter(watched, event);
+}
+
+void CPopDlg::StartCapture()
+{
+    if (!hookInstalled_)
+        return;
+    capturing_ = true;
+    held_.clear();
+    pressed_ = false;
+    time_->setFocus(Qt::OtherFocusReason);
+    Announce(this, QStringLiteral("Press the key to assign"));
+}
+
+void CPopDlg::endCapture()
+{
+    capturing_ = false;
+    ok_->setFocus(Qt::TabFocusReason);
+    Announce(this, KeyName(capturedKey_).trimmed() +
+                       QStringLiteral(" captured. Enter assigns it, Escape cancels, Space on the key field "
+                                      "captures another key."));
 }
 
 int CPopDlg::exec()
@@ -265,15 +313,21 @@ void CPopDlg::endWithCancel()
 void CPopDlg::accept()
 {
     // Enter acts as the OK button, so not while it is disabled: during the
-    // countdown it would open the result before the mouse has measured.
-    if (kind_ != POP_ASSIGN_KEY && ok_->isEnabled())
+    // countdown it would open the result before the mouse has measured. In
+    // the key capture Enter is a key to capture until a capture ended.
+    if (kind_ == POP_ASSIGN_KEY && capturing_)
+        return;
+    if (ok_->isEnabled())
         OnOK();
 }
 
 void CPopDlg::reject()
 {
-    if (kind_ == POP_ASSIGN_KEY)
+    if (kind_ == POP_ASSIGN_KEY) {
+        if (!capturing_)
+            OnCancelButton();
         return;
+    }
     countdown_.stop();
     endWithCancel();
 }
@@ -311,12 +365,29 @@ void CPopDlg::CountdownTick()
     }
 }
 
-void CPopDlg::onKeyHookEvent(int vkCode, int)
+void CPopDlg::onKeyHookEvent(int vkCode, int flag)
 {
-    if (kind_ != POP_ASSIGN_KEY)
+    if (kind_ != POP_ASSIGN_KEY || !capturing_)
         return;
-    // Presses and releases both count: the last event's key wins.
+    const bool release = (flag & kKeyReleased) != 0;
+    // A key held from before the capture (the Enter or Space that chose
+    // "Single key assign...", or started this capture) is let go: not a key
+    // of this capture.
+    if (release && !pressed_)
+        return;
+    // Presses and releases both count: the last event's key wins, so Shift
+    // released after A captures Shift.
     capturedKey_ = vkCode;
     time_->SetText(KeyName(vkCode));
     ok_->setEnabled(true);
+    if (release) {
+        held_.remove(vkCode);
+    } else {
+        held_.insert(vkCode);
+        pressed_ = true;
+    }
+    // Every key pressed is up again: the capture ends, and the keys work the
+    // pop-up once more (no trap).
+    if (pressed_ && held_.isEmpty())
+        endCapture();
 }

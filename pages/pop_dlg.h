@@ -7,6 +7,7 @@
 #include "ui/nex_image_dialog.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 namespace vela::program {
@@ -92,7 +93,13 @@ public:
     // Every kind that has a skin.
     static const int kKinds[8];
 
+    // Kind 196: a capture runs from the start until every key pressed in it
+    // is released again; then focus moves to OK and the keys work the pop-up
+    // (Enter assigns, Escape cancels, Tab moves). StartCapture (also Space or
+    // Enter on the key field) begins another one.
     void onKeyHookEvent(int vkCode, int flag) override;
+    void StartCapture();
+    bool capturing() const { return capturing_; }
 
 protected:
     void accept() override;   // Enter
@@ -121,6 +128,10 @@ private:
     KeyAssignTarget *target_ = nullptr;
     vela::program::ProgramDevice *device_ = nullptr;
     int capturedKey_ = -1;
+    void endCapture();
+    bool capturing_ = false;
+    bool pressed_ = false;           // a key went down in this capture
+    QSet<int> held_;                 // keys down in this capture
     int frame_ = 0;
     bool hookInstalled_ = false;
     bool finishing_ = false;  // the countdown's 500 ms end is under way

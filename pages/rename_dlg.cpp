@@ -23,6 +23,7 @@ CRenameDlg::CRenameDlg(int slot, QWidget *parent)
     close_ = MakeSkinnedButton<CNexButton>(this, skin::WindowId::Rename, IDC_RENAME_CLOSE);
     const skin::Control &editControl = LayoutControl(skin::WindowId::Rename, IDC_RENAME_EDIT);
     edit_ = new CNexEdit(this, IDC_RENAME_EDIT);
+    DescribeControl(*edit_, editControl);
     edit_->setGeometry(editControl.rect);
     edit_->SetBackground(skin::controlImage(editControl, 0));
 

@@ -4,6 +4,7 @@
 #include "pages/pop_dlg.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_menu.h"
@@ -40,12 +41,14 @@ void CSensorDlg::build()
 
     const skin::Control &pointer = LayoutControl(WindowId::Sensor, IDC_POINTER_SPEED);
     pointer_ = new CNexSliderCtrl3D(this, IDC_POINTER_SPEED);
+    DescribeControl(*pointer_, pointer);
     pointer_->setGeometry(pointer.rect);
     pointer_->SetImages(skin::controlImage(pointer, 0), SingleSliderThumbs());
     pointer_->SetRange(1, 11);
     pointer_->SetStep(1);
     pointer_->SetThumbCount(1);
     pointer_->SetValue(1, 6);
+    pointer_->SetValueText([](int, int v) { return QStringLiteral("Pointer speed %1 of 11").arg(v); });
 
     lod_ = MakeSkinnedButton<CNexCheckBox>(this, WindowId::Sensor, IDC_LOD);
     angleSnap_ = MakeSkinnedButton<CNexCheckBox>(this, WindowId::Sensor, IDC_ANGLE_SNAP);
@@ -53,6 +56,7 @@ void CSensorDlg::build()
 
     const skin::Control &analyze = LayoutControl(WindowId::Sensor, IDC_ANALYZE);
     analyze_ = new CNexButton(this, IDC_ANALYZE);
+    DescribeControl(*analyze_, analyze);
     analyze_->setGeometry(analyze.rect);
     // Disabled while a result is read, so it needs that look too.
     analyze_->SetImages(skin::controlImage(analyze, 0), skin::controlImage(analyze, 1),
@@ -61,6 +65,7 @@ void CSensorDlg::build()
 
     const skin::Control &quality = LayoutControl(WindowId::Sensor, IDC_QUALITY);
     quality_ = new CNexProgressCtrl(this, IDC_QUALITY);
+    DescribeControl(*quality_, quality);
     quality_->setGeometry(quality.rect);
     quality_->SetImages(skin::controlImage(quality, 0), skin::controlImage(quality, 1));
     quality_->SetRange(0, kSurfaceBands - 1);
@@ -68,6 +73,7 @@ void CSensorDlg::build()
 
     const skin::Control &surface = LayoutControl(WindowId::Sensor, IDC_SURFACE);
     surface_ = new CNexStatic(this, IDC_SURFACE);
+    DescribeControl(*surface_, surface);
     surface_->setGeometry(surface.rect);
     surface_->SetBackground(skin::controlImage(surface, 0));
     for (int band = 0; band < kSurfaceBands; ++band)
@@ -75,6 +81,11 @@ void CSensorDlg::build()
     surface_->SetImageIndex(0);
 
     buildHiddenTemplateControls();
+
+    // Reading order: the stages row by row, the pointer speed, the switches,
+    // then the analysis on the right.
+    SetTabChain({dpiSlider_, steps_, edits_[0], edits_[1], edits_[2], edits_[3], edits_[4], pointer_, lod_,
+                 angleSnap_, ripple_, analyze_});
 
     // The step has work only once the focused edit's text has changed: it
     // runs once, 50 ms after the first change, and waits for the next one.
@@ -91,6 +102,7 @@ void CSensorDlg::buildStages()
     for (int i = 0; i < 5; ++i) {
         const skin::Control &c = LayoutControl(WindowId::Sensor, IDC_DPI_EDIT[i]);
         auto *edit = new CPOLEdit(this, IDC_DPI_EDIT[i]);
+        DescribeControl(*edit, c);
         edit->setGeometry(c.rect);
         editBackgrounds_[i] = {skin::controlImage(c, 0), skin::controlImage(c, 3)};
         edit->SetBackground(editBackgrounds_[i][0]);
@@ -103,6 +115,7 @@ void CSensorDlg::buildStages()
 
         const skin::Control &ind = LayoutControl(WindowId::Sensor, IDC_DPI_INDICATOR[i]);
         indicators_[i] = new CNexButton(this, IDC_DPI_INDICATOR[i]);
+        DescribeControl(*indicators_[i], ind);
         indicators_[i]->setGeometry(ind.rect);
         // Indicators only show a state. A disabled kit button draws its
         // disabled image, so that slot carries the look of the moment.
@@ -113,6 +126,7 @@ void CSensorDlg::buildStages()
 
     const skin::Control &slider = LayoutControl(WindowId::Sensor, IDC_DPI_SLIDER);
     dpiSlider_ = new CNexSliderCtrl3D(this, IDC_DPI_SLIDER);
+    DescribeControl(*dpiSlider_, slider);
     dpiSlider_->setGeometry(slider.rect);
     std::array<QImage, 5> thumbs;
     for (int k = 0; k < 5; ++k)
@@ -123,6 +137,7 @@ void CSensorDlg::buildStages()
     dpiSlider_->SetThumbCount(5);
     for (int k = 0; k < 5; ++k)
         dpiSlider_->SetValue(k + 1, kDefaultStages[k]);
+    dpiSlider_->SetValueText([](int k, int v) { return QStringLiteral("DPI %1: %2 dpi").arg(k).arg(v); });
 
     steps_ = MakeSkinnedButton<CNexComboButton>(this, WindowId::Sensor, IDC_DPI_STEPS);
     // The button is an arrow only: the stage count shows in the edits and
@@ -179,6 +194,9 @@ void CSensorDlg::refreshIndicator(int index)
     if (index < layoutCount_)
         look = indicators_[index]->IsSelected() ? Marked : Unmarked;
     indicators_[index]->SetImages({}, {}, {}, indicatorLooks_[index][look]);
+    static const QString kWords[] = {QStringLiteral("in use"), QStringLiteral("current stage"),
+                                     QStringLiteral("not in use")};
+    SetAccessibleValueText(indicators_[index], kWords[look]);
 }
 
 void CSensorDlg::markOnly(int stage)

@@ -7,6 +7,7 @@
 #include "platform/window_ops.h"
 #include "skin/skin_catalogue.h"
 #include "skin/skinned_controls.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_static.h"
@@ -123,6 +124,8 @@ CSupportDlg::CSupportDlg(SupportServices services, QWidget *parent)
     updates_ = MakeSkinnedButton<CNexButton>(this, WindowId::Support, IDC_SUPPORT_UPDATES);
     firmware_ = MakeSkinnedButton<CNexButton>(this, WindowId::Support, IDC_SUPPORT_FIRMWARE);
     faq_ = MakeSkinnedButton<CNexButton>(this, WindowId::Support, IDC_SUPPORT_FAQ);
+    // Reading order, top to bottom.
+    SetTabChain({faq_, online_, firmware_, updates_});
     // The link opener asks the desktop on its own, so the page never waits for the browser.
     connect(online_, &CNexButton::clicked, this, [this] { OpenLink(services_.links.support); });
     connect(updates_, &CNexButton::clicked, this, [this] { OpenLink(services_.links.downloads); });
@@ -144,6 +147,7 @@ CNexStatic *CSupportDlg::makeLabel(int id, const QString &text)
 {
     const skin::Control &control = LayoutControl(WindowId::Support, id);
     auto *label = new CNexStatic(this, id);
+    DescribeControl(*label, control);
     label->setGeometry(control.rect);
     label->SetBackground(skin::controlImage(control, 0));
     label->SetFontHeight(13);

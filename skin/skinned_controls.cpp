@@ -1,6 +1,8 @@
 #include "skin/skinned_controls.h"
 
 #include "skin/skin_catalogue.h"
+#include "skin/skin_words.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_geometry.h"
 
 #include <cstdlib>
@@ -16,6 +18,35 @@ const skin::Control &LayoutControl(skin::WindowId window, int id)
         std::abort();
     }
     return *control;
+}
+
+void DescribeControl(QWidget &widget, const skin::Control &control)
+{
+    using skin::Kind;
+    const skin::Window *window = skin::windowOf(control);
+    if (window) {
+        const QString name = skin::accessibleName(window->id, control);
+        if (!name.isEmpty())
+            widget.setAccessibleName(name);
+    }
+    switch (control.kind) {
+    case Kind::Tab: ui::SetAccessibleRole(&widget, QAccessible::PageTab); break;
+    case Kind::ProfileButton:
+    case Kind::Radio: ui::SetAccessibleRole(&widget, QAccessible::RadioButton); break;
+    case Kind::CheckBox: ui::SetAccessibleRole(&widget, QAccessible::CheckBox); break;
+    // A switch reads as a check box: on is checked.
+    case Kind::Toggle: ui::SetAccessibleRole(&widget, QAccessible::CheckBox); break;
+    case Kind::Indicator:
+    case Kind::Label:
+    case Kind::Caption:
+    case Kind::Decoration:
+        ui::SetAccessibleRole(&widget, QAccessible::StaticText);
+        widget.setFocusPolicy(Qt::NoFocus);
+        break;
+    case Kind::Picture:
+    case Kind::Preview: ui::SetAccessibleRole(&widget, QAccessible::Graphic); break;
+    default: break;
+    }
 }
 
 QImage WholeSkinImage(int id)

@@ -9,6 +9,12 @@
 
 namespace vela {
 
+// Gives the control the name and role a screen reader announces, from its
+// layout entry: the words of its art or of its label (skin/skin_words.h) and
+// the role its kind shows (a tab, a radio button, a toggle...). Controls that
+// only show a state take no keyboard focus.
+void DescribeControl(QWidget &widget, const skin::Control &control);
+
 // Where a button sits and its images are cut. A close box at the 2x skins
 // takes a margin of the window's art around it: the window's background
 // may hold another look of the box at the same place (the main window's does),
@@ -16,11 +22,12 @@ namespace vela {
 // apart, so an exact cut would leave that look's frame showing around it.
 QRect ButtonRect(const skin::Control &control);
 
-// Moves the control to its layout rectangle and gives it the normal, hover
-// and pressed looks cut from the window's sheets.
+// Moves the control to its layout rectangle, gives it the normal, hover
+// and pressed looks cut from the window's sheets and describes it.
 template <typename Button>
 void SkinButton(Button &button, const skin::Control &control)
 {
+    DescribeControl(button, control);
     const QRect r = ButtonRect(control);
     button.setGeometry(r);
     if (r == control.rect) {

@@ -1,4 +1,5 @@
 #include "ui/nex_button.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_geometry.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@ namespace vela::ui {
 
 CNexButtonBase::CNexButtonBase(QWidget *parent, int id) : QAbstractButton(parent)
 {
+    EnsureKitAccessibility();
     setControlId(id);
     setMouseTracking(true);
     // Everything is painted by the control; nothing is erased first.
@@ -29,6 +31,8 @@ void CNexButtonBase::paintEvent(QPaintEvent *)
     QPainter p(this);
     DrawStretched(p, ChooseLookImage(images_, isEnabled(), showsPressedImage(), shownLook()), rect());
     paintOver(p);
+    if (hasFocus() && isEnabled())
+        DrawFocusMark(p, rect());
 }
 
 int CNexButtonBase::shownLook() const
@@ -118,6 +122,7 @@ void CNexButton::SetSelected(bool selected)
         return;
     selected_ = selected;
     update();
+    NotifyAccessibleState(this);
 }
 
 void CNexButton::SetTextColors(uint32_t argbNormal, uint32_t argbActive)
@@ -159,6 +164,7 @@ void CNexCheckBox::SetCheck(bool checked)
         return;
     checked_ = checked;
     update();
+    NotifyAccessibleState(this);
 }
 
 void CNexCheckBox::mouseReleaseEvent(QMouseEvent *e)
@@ -168,8 +174,10 @@ void CNexCheckBox::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     // Toggle before the click signal, so the parent always reads the new state.
-    if (state_.pressed)
+    if (state_.pressed) {
         checked_ = !checked_;
+        NotifyAccessibleState(this);
+    }
     state_.pressed = false;
     state_.look = LookNormal;
     update();
@@ -181,6 +189,7 @@ void CNexCheckBox::keyReleaseEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && isDown()) {
         checked_ = !checked_;
         update();
+        NotifyAccessibleState(this);
     }
     QAbstractButton::keyReleaseEvent(e);
 }
@@ -213,6 +222,7 @@ void CNexCbnColorButton::onSysCommand(int idOrCode, intptr_t value)
     }
     value_ = static_cast<int>(value);
     update();
+    NotifyAccessibleValue(this);
     NotifyParent(this, controlId(), value_);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/nex_edit.h"
+#include "ui/nex_accessible.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -72,6 +73,7 @@ CNexEdit::CNexEdit(QWidget *parent, int id, int fontHeight, QColor fill, QColor 
 
 void CNexEdit::init(int fontHeight)
 {
+    EnsureKitAccessibility();
     setFrame(false);
     setAttribute(Qt::WA_NoSystemBackground);
     // The edit draws its text and selection over our background: no base fill.
@@ -129,6 +131,10 @@ void CNexEdit::paintEvent(QPaintEvent *e)
         }
     }
     QLineEdit::paintEvent(e);
+    if (hasFocus()) {
+        QPainter p(this);
+        DrawFocusMark(p, rect());
+    }
 }
 
 void CNexEdit::keyPressEvent(QKeyEvent *e)

@@ -1,10 +1,28 @@
 #include "ui/nex_image_dialog.h"
+#include "ui/nex_accessible.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QPainter>
 
 namespace vela::ui {
 
-CNexImageDialog::CNexImageDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+CNexImageDialog::CNexImageDialog(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    EnsureKitAccessibility();
+}
+
+int CNexImageDialog::exec()
+{
+    const QPointer<QWidget> from = QApplication::focusWidget();
+    const int result = QDialog::exec();
+    if (from && from->isVisible() && from->window() != this) {
+        from->window()->activateWindow();
+        from->setFocus(Qt::OtherFocusReason);
+    }
+    return result;
+}
 
 void CNexImageDialog::SetBackground(const QImage &image)
 {

@@ -27,6 +27,10 @@ public:
     // the rest.
     void onSysCommand(int idOrCode, intptr_t value) override;
 
+    // Runs modally; afterwards the keyboard focus goes back to the control
+    // that had it (the window system alone may leave it nowhere).
+    int exec() override;
+
 protected:
     void paintEvent(QPaintEvent *e) override;
 

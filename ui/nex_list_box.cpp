@@ -1,10 +1,12 @@
 #include "ui/nex_list_box.h"
 
+#include "ui/nex_accessible.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_geometry.h"
 #include "ui/nex_menu.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -31,8 +33,10 @@ QRect ListRowRect(int index, int clientWidth)
 
 CNexListBase::CNexListBase(QWidget *parent, int id) : QWidget(parent), scroll_(new CNexScrollCtrl(this, kListScrollBarId))
 {
+    EnsureKitAccessibility();
     setControlId(id);
     setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void CNexListBase::SetBackground(const QImage &image)
@@ -87,6 +91,58 @@ void CNexListBox::select(int index)
 {
     for (size_t i = 0; i < rows_.size(); ++i)
         rows_[i].selected = static_cast<int>(i) == index;
+    NotifyListRow(this, index);
+}
+
+void CNexListBox::showWhole(int index)
+{
+    const QRect r = rows_[static_cast<size_t>(index)].rect;
+    if (BottomOf(r) > height())
+        moveRows(height() - BottomOf(r));
+    else if (r.top() < 0)
+        moveRows(-r.top());
+}
+
+void CNexListBox::keyPressEvent(QKeyEvent *e)
+{
+    const int count = static_cast<int>(rows_.size());
+    const int current = selectedIndex();
+    const int page = std::max(1, visibleRows() - 1);
+    int next = current;
+    switch (e->key()) {
+    case Qt::Key_Up: next = current < 0 ? count - 1 : current - 1; break;
+    case Qt::Key_Down: next = current + 1; break;
+    case Qt::Key_PageUp: next = current - page; break;
+    case Qt::Key_PageDown: next = current < 0 ? page : current + page; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = count - 1; break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (count == 0 || nameEditorOpen())
+        return;
+    next = std::clamp(next, 0, count - 1);
+    if (next == current)
+        return;
+    select(next);
+    showWhole(next);
+    update();
+    NotifyParent(this, CMD_MACRO_SELECTED, rows_[static_cast<size_t>(next)].id);
+}
+
+void CNexListBox::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    NotifyListRow(this, selectedIndex());
+    update();
+}
+
+void CNexListBox::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void CNexListBox::moveRows(int dy)
@@ -249,6 +305,8 @@ void CNexListBox::paintEvent(QPaintEvent *)
         DrawTextAt(p, row.text, FromColorref(row.selected ? row.selectedColour : row.textColour), false, true,
                    row.rect);
     }
+    if (hasFocus())
+        DrawFocusMark(p, rect());
 }
 
 void CNexListBox::mousePressEvent(QMouseEvent *e)

@@ -46,6 +46,13 @@ public:
     // Rows the client area holds whole (V).
     int visibleRows() const { return VisibleRows(height()); }
 
+    // The rows as a screen reader reads them: count, words, selection and
+    // rectangle (client coordinates).
+    virtual int accessibleRowCount() const { return 0; }
+    virtual QString accessibleRowText(int) const { return {}; }
+    virtual bool accessibleRowSelected(int) const { return false; }
+    virtual QRect accessibleRowRect(int) const { return {}; }
+
 protected:
     CNexListBase(QWidget *parent, int id);
     // Keeps the scroll bar along the right edge.
@@ -115,13 +122,24 @@ public:
 
     void onSysCommand(int idOrCode, intptr_t value) override;
 
+    int accessibleRowCount() const override { return static_cast<int>(rows_.size()); }
+    QString accessibleRowText(int i) const override { return rows_[static_cast<size_t>(i)].text; }
+    bool accessibleRowSelected(int i) const override { return rows_[static_cast<size_t>(i)].selected; }
+    QRect accessibleRowRect(int i) const override { return rows_[static_cast<size_t>(i)].rect; }
+
 protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // Up/Down, Home/End and Page Up/Down choose a row, as a click does.
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void select(int index);
+    // Moves the rows so that row `index` lies wholly inside the client area.
+    void showWhole(int index);
     void moveRows(int dy);
 
     std::vector<CBoxItem> rows_;

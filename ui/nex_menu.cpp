@@ -1,6 +1,7 @@
 #include "ui/nex_menu.h"
 
 #include "platform/window_ops.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_geometry.h"
 
 #include <QFontMetrics>
@@ -146,6 +147,7 @@ void CNexMenu::ShowMenu(int anchoring, int x, int y)
     attachToOpener();
     show();
     MouseHookPointAt(this);
+    NotifyAccessibleState(owner_);
 }
 
 void CNexMenu::attachToOpener()
@@ -169,8 +171,10 @@ void CNexMenu::HideMenu()
         parentMenu_->HideMenu();
     HideSubmenus();
     SendSysCommand(owner_, CMD_POPUP_TOPMOST, 0);
-    if (!parentMenu_)
+    if (!parentMenu_) {
         MouseHookRemove();
+        NotifyAccessibleState(owner_);
+    }
 }
 
 void CNexMenu::HideSubmenus()
@@ -342,6 +346,16 @@ void CNexMenu::setHover(int index)
         return;
     hover_ = index;
     update();
+    NotifyMenuHover(this, index);
+}
+
+void CNexMenu::ActivateItem(int index)
+{
+    if (!isVisible() || index < 0 || index >= static_cast<int>(items_.size()))
+        return;
+    HideSubmenus();
+    setHover(index);
+    KeyPress(Qt::Key_Return);
 }
 
 bool CNexMenu::KeyPress(const QKeyEvent &e)
@@ -464,6 +478,7 @@ void CNexComboButton::SetSelection(const QString &text, int id, int secondId)
     selectedId_ = id;
     secondId_ = secondId;
     update();
+    NotifyAccessibleValue(this);
 }
 
 QString CNexComboButton::TextOfItem(int id) const
@@ -487,6 +502,7 @@ void CNexComboButton::onSysCommand(int idOrCode, intptr_t value)
         text_ = itemText;
         selectedId_ = static_cast<int>(value);
         update();
+        NotifyAccessibleValue(this);
     } else {
         // One choice passes without changing the text.
         updateText_ = true;

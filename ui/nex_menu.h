@@ -78,6 +78,9 @@ public:
     // KeyPress for a key event: a repeat of Space or Enter is taken and
     // ignored, so the held key that opened a menu does not choose in it.
     bool KeyPress(const QKeyEvent &e);
+    // What Enter on item `index` does (opens its submenu or chooses it); for
+    // assistive technology, which acts on items without keys.
+    void ActivateItem(int index);
 
     int menuId() const { return id_; }
     QWidget *owner() const { return owner_; }
@@ -150,6 +153,9 @@ public:
     void SetUpdateText(bool on) { updateText_ = on; }
     void SetOpenUpward(bool on) { openUpward_ = on; }
     void SetActive(bool on) { active_ = on; update(); }
+    bool showText() const { return showText_; }
+    // Opens the menu below (or above) the button, as a click does.
+    void OpenMenu() { if (menu_ && !menu_->isVisible()) openMenu(); }
     // The tick source of the 200 ms reopen rule (default: the system clock; not owned).
     void SetClock(Clock *clock) { clock_ = clock; }
 

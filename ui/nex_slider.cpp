@@ -1,16 +1,39 @@
 #include "ui/nex_slider.h"
+#include "ui/nex_accessible.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace vela::ui {
+
+std::optional<int> SliderKeyValue(int qtKey, int value, int min, int max, int step)
+{
+    step = std::max(1, step);
+    const int page = std::max(step, (max - min) / 10);
+    int next = value;
+    switch (qtKey) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: next = value - step; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: next = value + step; break;
+    case Qt::Key_PageDown: next = value - page; break;
+    case Qt::Key_PageUp: next = value + page; break;
+    case Qt::Key_Home: next = min; break;
+    case Qt::Key_End: next = max; break;
+    default: return std::nullopt;
+    }
+    return ClampValue(next, min, max);
+}
+
 
 // ---- shared tracking --------------------------------------------------------
 
 CNexValueCtrl::CNexValueCtrl(QWidget *parent, int id, bool keepPressedLook)
     : QWidget(parent), keepPressedLook_(keepPressedLook)
 {
+    EnsureKitAccessibility();
     setControlId(id);
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -186,7 +209,10 @@ void CNexScrollCtrl::paintEvent(QPaintEvent *)
 
 // ---- CNexSliderCtrl3D -------------------------------------------------------
 
-CNexSliderCtrl3D::CNexSliderCtrl3D(QWidget *parent, int id) : CNexValueCtrl(parent, id, true) {}
+CNexSliderCtrl3D::CNexSliderCtrl3D(QWidget *parent, int id) : CNexValueCtrl(parent, id, true)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void CNexSliderCtrl3D::SetImages(const QImage &background, const std::array<QImage, 5> &thumbs)
 {
@@ -224,7 +250,75 @@ void CNexSliderCtrl3D::SetValue(int thumb, int v)
     values_[thumb - 1] = v;
     last = v;
     update();
+    if (thumb == keyboardThumb())
+        NotifyAccessibleValue(this);
     NotifyParent(this, controlId(), SliderNotifyValue(v, thumb));
+}
+
+void CNexSliderCtrl3D::KeyboardSetValue(int v)
+{
+    if (locked())
+        return;
+    v = ClampValue(SnapToStep(ClampValue(v, min_, max_), step_), min_, max_);
+    SetValue(keyboardThumb(), v);
+}
+
+void CNexSliderCtrl3D::SetValueText(std::function<QString(int, int)> text)
+{
+    valueText_ = std::move(text);
+    NotifyAccessibleValue(this);
+}
+
+QString CNexSliderCtrl3D::valueText() const
+{
+    const int k = keyboardThumb();
+    return valueText_ ? valueText_(k, value(k)) : QString();
+}
+
+void CNexSliderCtrl3D::keyPressEvent(QKeyEvent *e)
+{
+    const int k = keyboardThumb();
+    const std::optional<int> next = SliderKeyValue(e->key(), value(k), min_, max_, step_);
+    if (!next || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        CNexValueCtrl::keyPressEvent(e);
+        return;
+    }
+    KeyboardSetValue(*next);
+    e->accept();
+}
+
+void CNexSliderCtrl3D::focusInEvent(QFocusEvent *e)
+{
+    CNexValueCtrl::focusInEvent(e);
+    // Tab comes in at the first thumb, Shift+Tab at the last.
+    if (e->reason() == Qt::TabFocusReason)
+        keyThumb_ = 1;
+    else if (e->reason() == Qt::BacktabFocusReason)
+        keyThumb_ = shown_;
+    NotifyAccessibleValue(this);
+    update();
+}
+
+void CNexSliderCtrl3D::focusOutEvent(QFocusEvent *e)
+{
+    CNexValueCtrl::focusOutEvent(e);
+    update();
+}
+
+bool CNexSliderCtrl3D::focusNextPrevChild(bool next)
+{
+    const int k = keyboardThumb();
+    if (hasFocus() && !locked() && (next ? k < shown_ : k > 1)) {
+        keyThumb_ = next ? k + 1 : k - 1;
+        update();
+        NotifyAccessibleValue(this);
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        return true;
+    }
+    return CNexValueCtrl::focusNextPrevChild(next);
 }
 
 void CNexSliderCtrl3D::SetLook(int look)
@@ -255,6 +349,8 @@ void CNexSliderCtrl3D::followPointer(QPoint p)
         return;
     values_[active_ - 1] = v;
     last = v;
+    if (active_ == keyboardThumb())
+        NotifyAccessibleValue(this);
     NotifyParent(this, controlId(), SliderNotifyValue(v, active_));
 }
 
@@ -305,6 +401,8 @@ void CNexSliderCtrl3D::paintEvent(QPaintEvent *)
     }
     for (int k = 1; k <= shown_; ++k)
         DrawStretched(p, thumbs_[k - 1], thumbRect(k));
+    if (hasFocus())
+        DrawFocusMark(p, shown_ > 1 ? thumbRect(keyboardThumb()) : rect());
 }
 
 // ---- CNexSliderCtrlVer ------------------------------------------------------
@@ -317,7 +415,10 @@ uint32_t PickUnlessNearWhite(uint32_t previous, QRgb pixel)
     return previous;
 }
 
-CNexSliderCtrlVer::CNexSliderCtrlVer(QWidget *parent, int id) : CNexValueCtrl(parent, id, true) {}
+CNexSliderCtrlVer::CNexSliderCtrlVer(QWidget *parent, int id) : CNexValueCtrl(parent, id, true)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void CNexSliderCtrlVer::SetImages(const QImage &background, const QImage &thumbNormal,
                                   const QImage &thumbHover, const QImage &thumbLocked)
@@ -375,7 +476,54 @@ void CNexSliderCtrlVer::followPointer(QPoint p)
     value_ = v;
     lastReported_ = v;
     update();
+    NotifyAccessibleValue(this);
     NotifyParent(this, controlId(), v);
+}
+
+void CNexSliderCtrlVer::KeyboardSetValue(int v)
+{
+    if (locked())
+        return;
+    v = ClampValue(SnapToStep(ClampValue(v, min_, max_), step_), min_, max_);
+    // Where the pointer would stand for v: the thumb's centre line.
+    followPointer(QPoint(width() / 2, VerThumbCentreY(rect(), thumbHeight(), v, min_, max_)));
+    if (value_ != v) {
+        // The pointer's rounding may land next to v; the keys keep their value.
+        value_ = v;
+        lastReported_ = v;
+        update();
+        NotifyAccessibleValue(this);
+        NotifyParent(this, controlId(), v);
+    }
+}
+
+void CNexSliderCtrlVer::keyPressEvent(QKeyEvent *e)
+{
+    // Values grow downwards here: Up and Down trade places.
+    int key = e->key();
+    if (key == Qt::Key_Up)
+        key = Qt::Key_Down;
+    else if (key == Qt::Key_Down)
+        key = Qt::Key_Up;
+    const std::optional<int> next = SliderKeyValue(key, value_, min_, max_, step_);
+    if (!next || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        CNexValueCtrl::keyPressEvent(e);
+        return;
+    }
+    KeyboardSetValue(*next);
+    e->accept();
+}
+
+void CNexSliderCtrlVer::focusInEvent(QFocusEvent *e)
+{
+    CNexValueCtrl::focusInEvent(e);
+    update();
+}
+
+void CNexSliderCtrlVer::focusOutEvent(QFocusEvent *e)
+{
+    CNexValueCtrl::focusOutEvent(e);
+    update();
 }
 
 void CNexSliderCtrlVer::onPress(QPoint p)
@@ -419,6 +567,8 @@ void CNexSliderCtrlVer::paintEvent(QPaintEvent *)
     if (showValue_)
         DrawTextAt(p, QString::number(value_), FromArgb(valueColour_), true, false,
                    VerValueBox(rect(), thumbRect, centre), &font_);
+    if (hasFocus())
+        DrawFocusMark(p, rect());
 }
 
 } // namespace vela::ui

@@ -2,16 +2,24 @@
 // The skinned value controls: the scroll bar CNexScrollCtrl, the horizontal
 // slider with one to five thumbs CNexSliderCtrl3D and the vertical colour
 // slider CNexSliderCtrlVer. Each maps pointer positions to integer values
-// (ui/nex_geometry.h) and reports changes to its parent. No keyboard use.
+// (ui/nex_geometry.h) and reports changes to its parent. The sliders also
+// take the keyboard (SliderKeyValue); the scroll bar leaves it to its list.
 #include "ui/nex_kit.h"
 #include "ui/nex_geometry.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace vela::ui {
+
+// The value a slider key gives: Left/Down one step less, Right/Up one step
+// more, Page Down/Up a tenth of the range (at least a step) less or more,
+// Home the minimum, End the maximum; clamped. Nothing for other keys. Plain
+// function.
+std::optional<int> SliderKeyValue(int qtKey, int value, int min, int max, int step);
 
 // Hover tracking and the look of the value controls. Derived classes handle
 // press, movement and release through the on* hooks, which are skipped
@@ -117,9 +125,26 @@ public:
     int thumbCount() const { return shown_; }
     int activeThumb() const { return active_; }
     QRect thumbRect(int thumb) const;
+    int minimum() const { return min_; }
+    int maximum() const { return max_; }
+    int step() const { return step_; }
+
+    // The thumb the keys move (1 to the number shown): Tab and Shift+Tab go
+    // from thumb to thumb before they leave the slider.
+    int keyboardThumb() const { return std::min(keyThumb_, shown_); }
+    // The keyboard thumb to v, snapped to the step, reported as a drag does;
+    // nothing while locked.
+    void KeyboardSetValue(int v);
+    // Words for a thumb's value, for screen readers ("800 dpi").
+    void SetValueText(std::function<QString(int thumb, int value)> text);
+    QString valueText() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void onPress(QPoint p) override;
     void onMove(QPoint p) override;
     void onRelease(QPoint p) override;
@@ -136,6 +161,8 @@ private:
     std::array<std::optional<int>, 5> lastReported_{};
     int active_ = 0;
     int shown_ = 1;
+    int keyThumb_ = 1;
+    std::function<QString(int, int)> valueText_;
 };
 
 // A vertical slider that can pick the colour under its thumb. Reports (id, value).
@@ -156,9 +183,18 @@ public:
     int GetValue() const { return value_; }
     // The picked colour as COLORREF (0x00BBGGRR).
     uint32_t GetColor() const { return picked_; }
+    int minimum() const { return min_; }
+    int maximum() const { return max_; }
+    int step() const { return step_; }
+    // The value as the keys set it: picked and reported as a drag to the
+    // thumb's place would; nothing while locked.
+    void KeyboardSetValue(int v);
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *) override;
     void onPress(QPoint p) override;
     void onMove(QPoint p) override;

@@ -1,4 +1,5 @@
 #include "ui/nex_static.h"
+#include "ui/nex_accessible.h"
 
 #include "ui/nex_geometry.h"
 
@@ -13,6 +14,7 @@ namespace vela::ui {
 
 CNexStatic::CNexStatic(QWidget *parent, int id) : QWidget(parent)
 {
+    EnsureKitAccessibility();
     setControlId(id);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -37,6 +39,7 @@ void CNexStatic::SetText(const QString &text)
         texts_[0] = text;
     textIndex_ = 0;
     update();
+    NotifyAccessibleValue(this);
 }
 
 QString CNexStatic::GetText() const
@@ -96,6 +99,8 @@ void CNexStatic::paintEvent(QPaintEvent *)
     if (showText_ && textIndex_ >= 0 && textIndex_ < texts_.size())
         DrawTextAt(p, texts_[textIndex_], FromColorref(ArgbToColorref(textColour_)), centre_, true,
                    rect(), &font_);
+    if (hasFocus())
+        DrawFocusMark(p, rect());
 }
 
 void CNexStatic::mouseDoubleClickEvent(QMouseEvent *e)
@@ -168,6 +173,7 @@ uint32_t ColourCycle::tick()
 
 CNexMouseStatic::CNexMouseStatic(QWidget *parent, int id) : QWidget(parent)
 {
+    EnsureKitAccessibility();
     setControlId(id);
     // The drawing covers every pixel (black first), so the page under it is
     // not painted first: the preview repaints on every animation tick.
@@ -339,6 +345,7 @@ uint32_t SnapPickedColour(uint32_t c)
 
 CPolColorStatic::CPolColorStatic(QWidget *parent, int id) : QWidget(parent)
 {
+    EnsureKitAccessibility();
     setControlId(id);
     setAttribute(Qt::WA_NoSystemBackground);
     picked_ = SnapPickedColour(ColourSquarePixel(marker_.x(), marker_.y(), 143, 140, base_));
@@ -416,6 +423,7 @@ void CPolColorStatic::mouseReleaseEvent(QMouseEvent *e)
 
 CNexProgressCtrl::CNexProgressCtrl(QWidget *parent, int id) : QWidget(parent)
 {
+    EnsureKitAccessibility();
     setControlId(id);
     setAttribute(Qt::WA_NoSystemBackground);
 }

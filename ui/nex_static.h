@@ -191,6 +191,8 @@ public:
     void SetPos(int pos);
     void SetVertical(bool vertical);
     int pos() const { return pos_; }
+    int minimum() const { return min_; }
+    int maximum() const { return max_; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

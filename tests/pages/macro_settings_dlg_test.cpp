@@ -605,3 +605,70 @@ TEST_F(MacroPage, AHookThatCannotBeInstalledIsShownAndStopRecordStillEndsTheReco
 }
 
 } // namespace
+
+TEST_F(MacroPage, ATapOfEscapeIsRecordedAndASecondLongHoldStopsTheRecordingUnrecorded)
+{
+    constexpr int VK_ESCAPE = 0x1B;
+    open({Saved(16, "Keys", {})});
+    QTest::mouseClick(page->recordDelay(), Qt::LeftButton);
+    click(IDC_START_RECORD);
+    clock.advance(100);
+    report(VK_ESCAPE, kPressed);
+    clock.advance(200);
+    report(VK_ESCAPE, kReleased);
+    clock.advance(300);
+    report(VK_A, kPressed);
+    EXPECT_EQ(EventsOf(current()),
+              (std::vector<Ev>{Key(VK_ESCAPE, 0, 100), Key(VK_ESCAPE, 1, 200), Key(VK_A, 0, 300)}))
+        << "a short Escape is a key like any other, with its delays";
+    report(VK_A, kReleased);
+    ASSERT_TRUE(page->recording());
+
+    // Held where the repeats come as release-press pairs: still one hold.
+    report(VK_ESCAPE, kPressed);
+    for (int t = 0; t < 900; t += 100) {
+        clock.advance(60);
+        report(VK_ESCAPE, kReleased);
+        clock.advance(40);
+        report(VK_ESCAPE, kPressed);
+    }
+    EXPECT_TRUE(page->recording());
+    clock.advance(100);
+    report(VK_ESCAPE, kPressed);
+    EXPECT_FALSE(page->recording()) << "a second of repeats stops";
+    EXPECT_EQ(current()->events.size(), 4u) << "the hold is not recorded";
+    click(IDC_START_RECORD);
+    ASSERT_TRUE(page->recording());
+    current()->ClearEvents();
+    type(VK_A);
+    type(VK_A);
+    current()->ClearEvents();
+
+    // Held: the auto-repeat under a second records nothing, the one at a second stops.
+    report(VK_ESCAPE, kPressed);
+    clock.advance(500);
+    report(VK_ESCAPE, kPressed);
+    EXPECT_TRUE(page->recording());
+    clock.advance(CMacroSettingsDlg::kStopHoldMs - 500);
+    report(VK_ESCAPE, kPressed);
+    EXPECT_FALSE(page->recording()) << "a held Escape leaves the recording";
+    EXPECT_EQ(current()->events.size(), 0u) << "the hold itself is not recorded";
+    EXPECT_TRUE(page->button(IDC_START_RECORD)->isVisible());
+
+    // Its repeats and release do not reach the window, which would hide.
+    host->keys.clear();
+    QTest::keyPress(page->button(IDC_START_RECORD), Qt::Key_Escape);
+    QTest::keyRelease(page->button(IDC_START_RECORD), Qt::Key_Escape);
+    EXPECT_TRUE(host->keys.empty());
+    clock.advance(CMacroSettingsDlg::kRepeatGapMs + 1);
+    QTest::keyClick(page->button(IDC_START_RECORD), Qt::Key_Escape);
+    EXPECT_EQ(host->keys.size(), 1u) << "the next Escape is the window's again";
+
+    // Without auto-repeat the release after a second stops it too.
+    click(IDC_START_RECORD);
+    report(VK_ESCAPE, kPressed);
+    clock.advance(CMacroSettingsDlg::kStopHoldMs);
+    report(VK_ESCAPE, kReleased);
+    EXPECT_FALSE(page->recording());
+    EXPECT_TRUE(current()->events.empty());
+}

@@ -241,23 +241,32 @@ TEST_F(PopUp, KeyCaptureKeepsTheLastKeyAndGivesItToTheButton)
             EXPECT_FALSE(p.okButton()->isEnabled()) << "nothing to confirm before a key";
             QTest::mouseClick(p.okButton(), Qt::LeftButton);
             EXPECT_TRUE(p.isVisible());
+            // The Enter that chose the menu entry comes up: not a key of the capture.
+            hook.send(VK_RETURN, kKeyReleased);
             // Left Shift, then A, releasing Shift last.
             hook.send(VK_LSHIFT, kKeyPressed);
             hook.send('A', kKeyPressed);
             hook.send('A', kKeyReleased);
-            hook.send(VK_LSHIFT, kKeyReleased);
-            QTest::qWait(20);
-            EXPECT_EQ(p.timeStatic()->GetText(), "Left SHIFT");
-            EXPECT_EQ(p.capturedKey(), VK_LSHIFT);
-            // Typed Enter and Escape reach the hook only.
+            // While a key is held the capture goes on; typed keys reach the hook only.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return p.capturedKey() == 'A'; }, 5000));
             QTest::keyClick(&p, Qt::Key_Return);
             QTest::keyClick(p.okButton(), Qt::Key_Escape);
-            QTest::keyClick(p.cancelButton(), Qt::Key_Space);
             EXPECT_TRUE(p.isVisible());
+            EXPECT_TRUE(p.capturing());
+            hook.send(VK_LSHIFT, kKeyReleased);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !p.capturing(); }, 5000));
+            EXPECT_EQ(p.timeStatic()->GetText(), "Left SHIFT");
+            EXPECT_EQ(p.capturedKey(), VK_LSHIFT);
+            EXPECT_TRUE(p.okButton()->hasFocus()) << "every key is up: the capture ends at OK";
+            // Space on the key field captures again, and this time Enter.
+            QTest::keyClick(p.timeStatic(), Qt::Key_Space);
+            EXPECT_TRUE(p.capturing());
             hook.send(VK_RETURN, kKeyPressed);
-            QTest::qWait(20);
+            hook.send(VK_RETURN, kKeyReleased);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !p.capturing(); }, 5000));
             EXPECT_EQ(p.timeStatic()->GetText(), KeyName(VK_RETURN));
-            QTest::mouseClick(p.okButton(), Qt::LeftButton);
+            // Now Enter works the pop-up: it assigns.
+            QTest::keyClick(p.okButton(), Qt::Key_Return);
         });
         EXPECT_EQ(result, POP_RESULT_OK);
         EXPECT_EQ(hook.target(), nullptr) << "the hook goes when the pop-up ends";
@@ -268,17 +277,21 @@ TEST_F(PopUp, KeyCaptureKeepsTheLastKeyAndGivesItToTheButton)
     EXPECT_EQ(target.parameter, VK_RETURN);
 }
 
-TEST_F(PopUp, KeyCaptureCancelAndCloseKeepTheButtonsAssignment)
+TEST_F(PopUp, KeyCaptureCancelCloseAndEscapeKeepTheButtonsAssignment)
 {
     vela::test::FakeKeyHook hook;
-    for (bool useClose : {false, true}) {
+    for (int way : {0, 1, 2}) {
         RecordingTarget target;
         CPopDlg pop(POP_ASSIGN_KEY, nullptr);
         pop.SetTarget(&target);
         const int result = RunWith(pop, [&](CPopDlg &p) {
             hook.send('B', kKeyPressed);
-            QTest::qWait(10);
-            QTest::mouseClick(useClose ? p.closeButton() : p.cancelButton(), Qt::LeftButton);
+            hook.send('B', kKeyReleased);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !p.capturing(); }, 5000));
+            if (way == 2)
+                QTest::keyClick(p.okButton(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(way == 1 ? p.closeButton() : p.cancelButton(), Qt::LeftButton);
         });
         EXPECT_EQ(result, POP_RESULT_CANCEL);
         EXPECT_EQ(target.accepts, 1);
@@ -295,6 +308,9 @@ TEST_F(PopUp, KeyCaptureWithoutAHookSaysSoAndStillCancels)
     EXPECT_EQ(dialogs.messages(), QStringList{"KESTRA|set hook failed."});
     EXPECT_EQ(RunWith(pop, [](CPopDlg &p) { QTest::mouseClick(p.cancelButton(), Qt::LeftButton); }),
               POP_RESULT_CANCEL);
+    CPopDlg again(POP_ASSIGN_KEY, nullptr);
+    EXPECT_FALSE(again.capturing()) << "nothing to capture: the keys stay the pop-up's";
+    EXPECT_EQ(RunWith(again, [](CPopDlg &p) { QTest::keyClick(&p, Qt::Key_Escape); }), POP_RESULT_CANCEL);
 }
 
 } // namespace

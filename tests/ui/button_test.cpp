@@ -58,6 +58,7 @@ TEST_F(ButtonTest, EmptyCaptionDrawsNoTextAndCaptionColoursFollowTheState)
 {
     auto *b = MakeButton<CNexButton>(parent, 1000, {0, 0, 120, 24});
     showParent();
+    b->clearFocus(); // the focus mark is not the caption's
     const QImage plain = b->grab().toImage();
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x)

@@ -206,3 +206,22 @@ TEST_F(ListBoxTest, LongNameLosesAtMostFourCharactersPerPaint)
 }
 
 } // namespace
+
+TEST_F(ListBoxTest, ArrowsHomeAndEndChooseARowAsAClickDoesAndKeepItInView)
+{
+    CNexListBox *list = MakeList(15); // 11 rows fit; the last is selected
+    showParent();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->selectedIndex(), 0);
+    EXPECT_GE(list->rows()[0].rect.top(), 0) << "the first row scrolled into view";
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up); // stays on the first row: nothing to report
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->selectedIndex(), 14);
+    EXPECT_LE(bottomOf(list, 14), list->height());
+    const std::vector<Notification> want{{CMD_MACRO_SELECTED, 16}, {CMD_MACRO_SELECTED, 17},
+                                         {CMD_MACRO_SELECTED, 16}, {CMD_MACRO_SELECTED, 30}};
+    EXPECT_EQ(parent->got, want);
+}

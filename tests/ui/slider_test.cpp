@@ -218,3 +218,72 @@ TEST_F(SliderTest, VerticalSliderPicksColoursButIgnoresNearWhitePixels)
 }
 
 } // namespace
+
+// ---- keyboard ---------------------------------------------------------------
+
+TEST(SliderKeys, EachKeyMovesByItsAmountWithinTheRange)
+{
+    struct Case {
+        int key, value, want;
+    };
+    // Range 200-1400 in steps of 200: a page is a tenth of the range, at least a step.
+    const Case cases[] = {
+        {Qt::Key_Right, 800, 1000}, {Qt::Key_Up, 800, 1000},       {Qt::Key_Left, 800, 600},
+        {Qt::Key_Down, 800, 600},   {Qt::Key_PageUp, 800, 1000},   {Qt::Key_PageDown, 200, 200},
+        {Qt::Key_Home, 800, 200},   {Qt::Key_End, 800, 1400},      {Qt::Key_Right, 1400, 1400},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SliderKeyValue(c.key, c.value, 200, 1400, 200), c.want) << c.key << " from " << c.value;
+    EXPECT_EQ(SliderKeyValue(Qt::Key_PageUp, 100, 50, 19000, 50), 1995) << "a tenth of the DPI range";
+    EXPECT_FALSE(SliderKeyValue(Qt::Key_A, 800, 200, 1400, 200).has_value());
+}
+
+TEST_F(SliderTest, TabWalksTheThumbsAndArrowsMoveTheOneItReached)
+{
+    auto *before = new QWidget(parent);
+    before->setFocusPolicy(Qt::TabFocus);
+    before->setGeometry(0, 40, 10, 10);
+    CNexSliderCtrl3D *s = MakeSlider(3);
+    auto *after = new QWidget(parent);
+    after->setFocusPolicy(Qt::TabFocus);
+    after->setGeometry(20, 40, 10, 10);
+    for (int k = 1; k <= 3; ++k)
+        s->SetValue(k, 200 * (k + 1));
+    showParent();
+    before->setFocus(Qt::TabFocusReason);
+    parent->got.clear();
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(s->hasFocus());
+    EXPECT_EQ(s->keyboardThumb(), 1);
+    QTest::keyClick(s, Qt::Key_Right);
+    QTest::keyClick(s, Qt::Key_Tab);
+    EXPECT_TRUE(s->hasFocus()) << "Tab goes to the next thumb first";
+    EXPECT_EQ(s->keyboardThumb(), 2);
+    QTest::keyClick(s, Qt::Key_End);
+    QTest::keyClick(s, Qt::Key_Tab);
+    QTest::keyClick(s, Qt::Key_Home);
+    QTest::keyClick(s, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus()) << "after the last thumb Tab leaves";
+    const std::vector<Notification> want{{1014, Packed(600, 1)}, {1014, Packed(1400, 2)}, {1014, Packed(200, 3)}};
+    EXPECT_EQ(parent->got, want);
+
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_TRUE(s->hasFocus());
+    EXPECT_EQ(s->keyboardThumb(), 3) << "Shift+Tab comes in at the last thumb";
+}
+
+TEST_F(SliderTest, ALockedSliderIgnoresTheKeysAndTheFocusIsMarked)
+{
+    CNexSliderCtrl3D *s = MakeSlider(1);
+    s->SetValue(1, 800);
+    showParent();
+    s->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PixelOf(s, {0, 5}) == FromArgb(ARGB_ACCENT); }))
+        << "the focus mark runs along the edge in the accent colour";
+    s->SetLook(LookLocked);
+    parent->got.clear();
+    QTest::keyClick(s, Qt::Key_Right);
+    EXPECT_TRUE(parent->got.empty());
+    EXPECT_EQ(s->value(1), 800);
+}

@@ -3,6 +3,8 @@
 #include "tools/skingen/art.h"
 #include "tools/skingen/pictures.h"
 
+#include "skin/skin_words.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 
@@ -12,6 +14,7 @@ using vela::skin::Control;
 using vela::skin::Kind;
 using vela::skin::Window;
 using vela::skin::WindowId;
+namespace words = vela::skin::words;
 
 namespace {
 
@@ -60,11 +63,11 @@ void drawMouseSettingsArt(QPainter &p)
     drawPanel(p, QRect(342, 18, 340, 350));
     drawPanel(p, QRect(342, 372, 340, 51));
     drawPanel(p, QRect(690, 18, 316, 300));
-    drawTitle(p, {32, 40}, QStringLiteral("Button Assignment"));
-    drawTitle(p, {354, 376}, QStringLiteral("Polling Rate"));
-    drawTitle(p, {708, 50}, QStringLiteral("Double Click Speed"));
-    drawTitle(p, {708, 140}, QStringLiteral("Scroll Speed"));
-    drawTitle(p, {705, 232}, QStringLiteral("Pointer Acceleration"));
+    drawTitle(p, {32, 40}, words::kButtonAssignment.toString());
+    drawTitle(p, {354, 376}, words::kPollingRate.toString());
+    drawTitle(p, {708, 50}, words::kDoubleClickSpeed.toString());
+    drawTitle(p, {708, 140}, words::kScrollSpeed.toString());
+    drawTitle(p, {705, 232}, words::kPointerAcceleration.toString());
     const auto scale = [&](int left, int right, int y, const QString &low, const QString &high) {
         hint(p, QRect(left, y, 80, 14), low);
         hint(p, QRect(right - 80, y, 80, 14), high, Qt::AlignRight | Qt::AlignTop);
@@ -72,7 +75,7 @@ void drawMouseSettingsArt(QPainter &p)
     scale(708, 910, 101, QStringLiteral("Slow"), QStringLiteral("Fast"));
     scale(708, 910, 191, QStringLiteral("1 line"), QStringLiteral("6 lines"));
     scale(801, 937, 284, QStringLiteral("Low"), QStringLiteral("High"));
-    hint(p, QRect(707, 286, 60, 14), QStringLiteral("Enable"));
+    hint(p, QRect(707, 286, 60, 14), words::kEnable.toString());
     hint(p, QRect(32, 287, 290, 14), QStringLiteral("Click a field to choose what the button does."));
 }
 
@@ -83,21 +86,21 @@ void drawSensorArt(QPainter &p)
     drawPanel(p, QRect(18, 204, 600, 92));
     drawPanel(p, QRect(18, 302, 600, 110));
     drawPanel(p, QRect(626, 204, 380, 208));
-    drawTitle(p, {84, 56}, QStringLiteral("DPI Stages"));
+    drawTitle(p, {84, 56}, words::kDpiStages.toString());
     hint(p, QRect(84, 117, 80, 14), QStringLiteral("50"));
     hint(p, QRect(712, 117, 80, 14), QStringLiteral("19000"), Qt::AlignRight | Qt::AlignTop);
-    drawText(p, QRect(116, 151, 170, 17), QStringLiteral("Number of stages"), 12, colour::text);
+    drawText(p, QRect(116, 151, 170, 17), words::kNumberOfStages.toString(), 12, colour::text);
     hint(p, QRect(812, 88, 180, 44), QStringLiteral("Drag a thumb or type a value for each stage, in steps of 50."));
-    drawTitle(p, {104, 224}, QStringLiteral("Pointer Speed"));
+    drawTitle(p, {104, 224}, words::kPointerSpeed.toString());
     hint(p, QRect(104, 278, 80, 14), QStringLiteral("Slow"));
     hint(p, QRect(525, 278, 80, 14), QStringLiteral("Fast"), Qt::AlignRight | Qt::AlignTop);
-    drawTitle(p, {117, 312}, QStringLiteral("Lift-Off Distance"));
-    drawTitle(p, {278, 312}, QStringLiteral("Angle Snapping"));
-    drawTitle(p, {437, 312}, QStringLiteral("Ripple Control"));
+    drawTitle(p, {117, 312}, words::kLiftOffDistance.toString());
+    drawTitle(p, {278, 312}, words::kAngleSnapping.toString());
+    drawTitle(p, {437, 312}, words::kRippleControl.toString());
     hint(p, QRect(117, 364, 150, 14), QStringLiteral("Higher when on"));
     hint(p, QRect(278, 364, 150, 14), QStringLiteral("Straightens lines"));
     hint(p, QRect(437, 364, 150, 14), QStringLiteral("Smooths jitter"));
-    drawTitle(p, {632, 224}, QStringLiteral("Surface Quality"));
+    drawTitle(p, {632, 224}, words::kSurfaceQuality.toString());
 }
 
 void drawColorSettingsArt(QPainter &p)
@@ -108,12 +111,12 @@ void drawColorSettingsArt(QPainter &p)
     drawPanel(p, QRect(676, 18, 330, 394));
     drawText(p, QRect(34, 34, 320, 22), QStringLiteral("Lighting"), 17, Qt::white, Qt::AlignLeft | Qt::AlignVCenter, true);
     hint(p, QRect(34, 56, 320, 14), QStringLiteral("Scroll wheel and logo"));
-    drawTitle(p, {86, 84}, QStringLiteral("Brightness"));
+    drawTitle(p, {86, 84}, words::kBrightness.toString());
     hint(p, QRect(86, 131, 60, 14), QStringLiteral("Low"));
     hint(p, QRect(160, 131, 60, 14), QStringLiteral("High"), Qt::AlignRight | Qt::AlignTop);
     drawTitle(p, {95, 158}, QStringLiteral("Effects"));
     drawTitle(p, {94, 254}, QStringLiteral("Mode"));
-    drawTitle(p, {749, 78}, QStringLiteral("Color"));
+    drawTitle(p, {749, 78}, words::kColor.toString());
     // Frames for the colour picker's windows and the preview.
     p.setPen(QPen(colour::line, 1));
     p.setBrush(Qt::NoBrush);
@@ -129,8 +132,8 @@ void drawMacroSettingsArt(QPainter &p)
     drawPanel(p, QRect(80, 72, 504, 308));
     drawPanel(p, QRect(592, 72, 330, 220));
     hint(p, QRect(98, 80, 470, 16), QStringLiteral("Create macros here, then give one to a button on the Mouse Settings page."));
-    drawTitle(p, {98, 104}, QStringLiteral("Macros"));
-    drawTitle(p, {368, 104}, QStringLiteral("Events"));
+    drawTitle(p, {98, 104}, words::kMacros.toString());
+    drawTitle(p, {368, 104}, words::kEvents.toString());
     drawTitle(p, {614, 96}, QStringLiteral("Recording"));
     hint(p, QRect(368, 342, 200, 30), QStringLiteral("Right-click the list to insert, edit or delete events."));
     hint(p, QRect(710, 206, 200, 32), QStringLiteral("Keys you press are added to the selected macro."));
@@ -144,57 +147,6 @@ void drawSupportArt(QPainter &p)
     drawText(p, QRect(278, 122, 360, 25), QStringLiteral("Answers to common questions"), 12, colour::textDim);
     hint(p, QRect(342, 258, 340, 16), QStringLiteral("Opens the support site in your browser"), Qt::AlignHCenter | Qt::AlignTop);
     drawTitle(p, {352, 280}, QStringLiteral("Versions"));
-}
-
-struct PopUpWords {
-    QString title;
-    QString message;
-    bool warning;
-};
-
-PopUpWords popUpWords(WindowId id)
-{
-    switch (id) {
-    case WindowId::Rename:
-        return {QStringLiteral("Rename Profile"), {}, false};
-    case WindowId::LeftClickWarn:
-        return {QStringLiteral("Left Click Needed"),
-                QStringLiteral("At least one button must keep the Left click function. Give Left click to "
-                               "another button first, then change this one."),
-                true};
-    case WindowId::DeleteMacro:
-        return {QStringLiteral("Delete Macro"),
-                QStringLiteral("Delete the selected macro? Buttons that use it go back to their default "
-                               "function."),
-                true};
-    case WindowId::SensorSQAT1:
-        return {QStringLiteral("Surface Analysis"),
-                QStringLiteral("Place the mouse on the surface you want to test. Press Start Analysis, then "
-                               "keep moving the mouse over the surface for ten seconds."),
-                false};
-    case WindowId::SensorSQAT2:
-        return {QStringLiteral("Analyzing Surface"),
-                QStringLiteral("Keep moving the mouse over the surface until the countdown ends."), false};
-    case WindowId::SensorSQAT3:
-        return {QStringLiteral("Analysis Complete"),
-                QStringLiteral("The surface has been measured. Press Show Result to see its quality."),
-                false};
-    case WindowId::ResetWarn:
-        return {QStringLiteral("Reset All Profiles"),
-                QStringLiteral("All five profiles go back to their factory settings, and the first profile "
-                               "is written to the mouse. Continue?"),
-                true};
-    case WindowId::UpdateWarn:
-        return {QStringLiteral("Firmware Update Required"),
-                QStringLiteral("The mouse's firmware is out of date and must be updated to work with this "
-                               "software. Update now? Cancel closes the program."),
-                true};
-    case WindowId::AssignKey:
-        return {QStringLiteral("Assign a Key"),
-                QStringLiteral("Press the key this button should send, then click OK."), false};
-    default:
-        return {};
-    }
 }
 
 void drawWarningIcon(QPainter &p, const QRectF &box)
@@ -233,10 +185,10 @@ void drawPopUpArt(QPainter &p, const Window &w)
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5));
 
-    const PopUpWords words = popUpWords(w.id);
-    drawText(p, QRect(14, 3, 340, 23), words.title, 13, Qt::white, Qt::AlignLeft | Qt::AlignVCenter, true);
+    const vela::skin::PopUpWords popUp = vela::skin::popUpWords(w.id);
+    drawText(p, QRect(14, 3, 340, 23), popUp.title.toString(), 13, Qt::white, Qt::AlignLeft | Qt::AlignVCenter, true);
     QRect message(20, 42, 364, 96);
-    if (words.warning) {
+    if (popUp.warning) {
         drawWarningIcon(p, QRectF(22, 50, 34, 30));
         message.setLeft(72);
     } else if (w.id == WindowId::SensorSQAT3) {
@@ -249,7 +201,7 @@ void drawPopUpArt(QPainter &p, const Window &w)
     } else if (w.id == WindowId::AssignKey) {
         message.setHeight(44);
     }
-    drawText(p, message, words.message, 13, colour::text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    drawText(p, message, popUp.message.toString(), 13, colour::text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
 
     if (w.id == WindowId::Rename)
     {
