@@ -90,8 +90,11 @@ std::vector<QRect> FramedMenus(const QImage &shot)
     };
     for (int y = 0; y + 1 < shot.height(); ++y)
         for (int x = 0; x + 1 < shot.width(); ++x) {
-            if (at(x, y) != kAccent || at(x - 1, y) == kAccent || at(x, y - 1) == kAccent ||
-                at(x + 1, y + 1) != kBlack)
+            // A corner: the run right and down from here frames black. The
+            // row above may be accent too: the focus mark of the arrow the
+            // menu opened from touches its top edge. Rows further down the
+            // left edge run right for one pixel only and are left out below.
+            if (at(x, y) != kAccent || at(x - 1, y) == kAccent || at(x + 1, y + 1) != kBlack)
                 continue;
             int w = 0, h = 0;
             while (at(x + w, y) == kAccent)
