@@ -155,6 +155,13 @@ def walk(acc, visit, depth=0):
         walk(acc.getChildAtIndex(i), visit, depth + 1)
 
 
+def find(root, role, name):
+    """The first control with this role and name, or None."""
+    found = []
+    walk(root, lambda a: found.append(a) if a.getRole() == role and a.name == name else None)
+    return found[0] if found else None
+
+
 def focused(root):
     """The focused control: only what shows is searched (menus never take the focus)."""
 

@@ -6,7 +6,7 @@ import unittest
 
 import pyatspi
 
-from a11y_session import Session, describe, showing, walk, wait_for
+from a11y_session import Session, describe, find, showing, walk, wait_for
 
 # Every control a tab shows (the window's own row first), as
 # "role | name | description | value | states".
@@ -122,12 +122,6 @@ def rows_of(root):
     for i in range(root.childCount):
         walk(root.getChildAtIndex(i), visit)
     return rows
-
-
-def find(root, role, name):
-    found = []
-    walk(root, lambda a: found.append(a) if a.getRole() == role and a.name == name else None)
-    return found[0] if found else None
 
 
 class ScreenReaderView(unittest.TestCase):

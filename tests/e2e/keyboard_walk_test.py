@@ -6,13 +6,7 @@ import unittest
 
 import pyatspi
 
-from a11y_session import Session, focused, walk, wait_for
-
-
-def find(root, role, name):
-    found = []
-    walk(root, lambda a: found.append(a) if a.getRole() == role and a.name == name else None)
-    return found[0] if found else None
+from a11y_session import Session, find, focused, walk, wait_for
 
 
 class KeyboardAlone(unittest.TestCase):
