@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 import pyatspi
 
@@ -120,6 +121,18 @@ class Session:
                 except subprocess.TimeoutExpired:
                     p.kill()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class ProgramTestCase(unittest.TestCase):
+    """One running program and its bus for all the tests of a class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.close()
 
 
 def showing(acc):

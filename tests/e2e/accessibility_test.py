@@ -6,7 +6,7 @@ import unittest
 
 import pyatspi
 
-from a11y_session import Session, describe, find, showing, walk, wait_for
+from a11y_session import ProgramTestCase, describe, find, showing, walk, wait_for
 
 # Every control a tab shows (the window's own row first), as
 # "role | name | description | value | states".
@@ -124,15 +124,7 @@ def rows_of(root):
     return rows
 
 
-class ScreenReaderView(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.close()
-
+class ScreenReaderView(ProgramTestCase):
     def show_tab(self, name):
         tab = find(self.s.window, pyatspi.ROLE_PAGE_TAB, name)
         tab.queryAction().doAction(0)

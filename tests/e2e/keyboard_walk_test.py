@@ -6,18 +6,10 @@ import unittest
 
 import pyatspi
 
-from a11y_session import Session, find, focused, walk, wait_for
+from a11y_session import ProgramTestCase, find, focused, walk, wait_for
 
 
-class KeyboardAlone(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.s = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.close()
-
+class KeyboardAlone(ProgramTestCase):
     def focus_name(self):
         f = focused(self.s.window)
         return f.name if f is not None else None
