@@ -144,7 +144,7 @@ bool CVELADlg::OnInitDialog()
         return true;
     initialised_ = true;
     LoadSkins();
-    SetBackground(WholeSkinImage(skin::window(WindowId::Main).backgroundSkinId));
+    SetBackground(SkinBackground(skin::window(WindowId::Main).backgroundSkinId));
     buildControls();
     createPages();
     pageOps_->show(slots_.currentRecord());

@@ -66,7 +66,7 @@ void CPopDlg::build()
         setFixedSize(404, 190);
         return;
     }
-    SetBackground(WholeSkinImage(layout->backgroundSkinId));
+    SetBackground(SkinBackground(layout->backgroundSkinId));
     for (const skin::Control &c : layout->controls) {
         if (c.id == IDC_POP_OK)
             SkinButton(*ok_, c);

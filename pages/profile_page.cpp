@@ -23,7 +23,7 @@ int CProfilePageDlg::backgroundId() const
 void CProfilePageDlg::showEvent(QShowEvent *e)
 {
     if (background().isNull()) {
-        SetBackground(vela::WholeSkinImage(backgroundId()));
+        SetBackground(vela::SkinBackground(backgroundId()));
         setGeometry(vela::skin::kPageRect);
     }
     CNexImageDialog::showEvent(e);

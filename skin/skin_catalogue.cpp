@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "skin/tiled_image.h"
+#include "skin/tiled_picture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -476,16 +477,14 @@ struct SkinCatalogue::Entry {
 };
 
 // The 2x file of a catalogue entry, looked for at its first use at scale 2
-// and kept open from then on. Its tiles are decoded as cuts need them and
-// kept in `tiles` for the window's other cuts; release() drops the mapping
-// and the pixels.
+// and kept open from then on. Cuts decode the tiles under them; release()
+// drops the mapping and any whole image.
 struct SkinCatalogue::Dense {
     bool tried = false;
     bool broken = false; // not there or damaged: the 1x file serves
     int fd = -1;
     std::optional<MappedFile> map;
     std::optional<TiledImage> image;
-    std::vector<QByteArray> tiles;
     QImage whole;
 
     ~Dense()
@@ -497,7 +496,6 @@ struct SkinCatalogue::Dense {
     {
         image.reset();
         map.reset();
-        tiles.clear();
         whole = QImage();
     }
 };
@@ -530,7 +528,11 @@ void SkinCatalogue::loadAhead(std::initializer_list<int> wholeSkinIds)
     if (loaded_.exchange(true))
         return;
     std::vector<int> files;
-    for (int id : wholeSkinIds) {
+    // A scale Qt is told above 1 makes every screen dense: the 2x files will
+    // serve, and decoding the 1x backgrounds now would be wasted.
+    bool told = false;
+    const bool dense = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&told) > 1.0 && told;
+    for (int id : dense ? std::initializer_list<int>{} : wholeSkinIds) {
         const SkinSource source = skinSource(id, 0);
         if (source.kind == SkinKind::Copy || source.kind == SkinKind::Shared)
             files.push_back(source.file);
@@ -713,7 +715,7 @@ QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, in
             } else {
                 if (right <= left || bottom <= top)
                     return {};
-                const QImage cut = d->image->cut(QRect(2 * left, 2 * top, 2 * (right - left), 2 * (bottom - top)), d->tiles);
+                const QImage cut = d->image->cut(QRect(2 * left, 2 * top, 2 * (right - left), 2 * (bottom - top)));
                 if (!cut.isNull())
                     return cut;
             }
@@ -736,6 +738,24 @@ QImage SkinCatalogue::lookup(int id, int state, int left, int top, int right, in
     return entry->whole.copy(r);
 }
 
+ui::Picture SkinCatalogue::picture(int id)
+{
+    const SkinSource source = skinSource(id, 0);
+    if ((source.kind == SkinKind::Copy || source.kind == SkinKind::Shared) && scale() == 2) {
+        ensureLoaded();
+        const MappedFile file(resolvedFolder_ + denseSkinName(kFiles[source.file].name));
+        if (file.data()) {
+            // Read, not mapped: the picture lives as long as its window, and a
+            // file changed under a mapping could end the program.
+            auto tiled = TiledPicture::make(QByteArray(reinterpret_cast<const char *>(file.data()), file.size()), 2,
+                                            resolvedFolder_ + kFiles[source.file].name.toString());
+            if (tiled)
+                return ui::Picture(std::move(tiled));
+        }
+    }
+    return ui::Picture(lookup(id, 0));
+}
+
 qsizetype SkinCatalogue::bytesHeld() const
 {
     qsizetype bytes = 0;
@@ -743,8 +763,6 @@ qsizetype SkinCatalogue::bytesHeld() const
         bytes += entries_[i].whole.sizeInBytes() + (entries_[i].map ? entries_[i].map->size() : 0);
         if (dense_) {
             bytes += dense_[i].whole.sizeInBytes() + (dense_[i].map ? dense_[i].map->size() : 0);
-            for (const QByteArray &tile : dense_[i].tiles)
-                bytes += tile.size();
         }
     }
     return bytes;

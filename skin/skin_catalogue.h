@@ -15,6 +15,8 @@
 // the catalogue serves those: a cut of rectangle r is the 2x file's rectangle
 // 2r, marked with device pixel ratio 2, so it paints at r's size in window
 // coordinates. A missing or damaged 2x file falls back to the 1x one.
+#include "ui/nex_picture.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringView>
@@ -148,7 +150,8 @@ public:
     bool isLoaded() const { return loaded_.load(); }
     // Loads on a thread of its own, and decodes meanwhile the whole images of
     // `wholeSkinIds` (the backgrounds the first window shows): for the time
-    // the application object spends connecting to the display. The first use
+    // the application object spends connecting to the display (not when
+    // QT_SCALE_FACTOR is above 1: the 2x files serve then). The first use
     // of the catalogue, or load(), waits for it. Does nothing once loading
     // has begun.
     void loadAhead(std::initializer_list<int> wholeSkinIds);
@@ -165,6 +168,10 @@ public:
     // images) is kept until release(), which the catalogue queues for the
     // next pass of the event loop, once the window is built.
     QImage lookup(int id, int state, int left = 0, int top = 0, int right = 0, int bottom = 0);
+    // A whole image to paint as a window's background. At the 2x skins it is
+    // painted from the file's tiles as it shows (nothing held decoded);
+    // otherwise, or when the 2x file cannot serve, it is lookup(id, 0).
+    ui::Picture picture(int id);
 
     // Entry `index` of skinFiles() decoded whole (implicitly shared); null
     // when missing or undecodable.

@@ -54,6 +54,11 @@ QImage WholeSkinImage(int id)
     return SkinLookup(id, 0);
 }
 
+ui::Picture SkinBackground(int id)
+{
+    return skinCatalogue().picture(id);
+}
+
 std::array<QImage, 5> SingleSliderThumbs()
 {
     // Skin ids of the plain slider thumb and of its locked look.

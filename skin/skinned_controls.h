@@ -2,6 +2,7 @@
 // Placing and skinning a window's controls from its layout table. UI thread.
 #include "skin/skin_layout.h"
 #include "ui/nex_list_box.h"
+#include "ui/nex_picture.h"
 
 #include <QWidget>
 
@@ -50,6 +51,9 @@ const skin::Control &LayoutControl(skin::WindowId window, int id);
 // copies it once). Ids that are not whole images give none; a missing image is
 // reported as by every lookup.
 QImage WholeSkinImage(int id);
+// The same image as a window's background (SkinCatalogue::picture): at the 2x
+// skins decoded only where it is painted.
+ui::Picture SkinBackground(int id);
 // False when the skin id's image is missing (nothing is reported).
 bool SkinImagePresent(int id);
 // Reports a missing image of the skin id now, as a lookup would, without

@@ -6,6 +6,7 @@
 #include <lz4hc.h>
 
 #include <cstring>
+#include <vector>
 
 namespace vela {
 namespace {
@@ -62,17 +63,21 @@ QRect TiledImage::tileRect(int index) const
     return r.intersected(QRect(0, 0, width_, height_));
 }
 
-bool TiledImage::decodeTile(int index, char *out) const
+bool TiledImage::decodeTile(int index, char *out, int rows) const
 {
     const QRect tile = tileRect(index);
     const quint32 begin = le32(data_ + kHeaderSize + 4 * index);
     const quint32 end = le32(data_ + kHeaderSize + 4 * (index + 1));
+    const char *source = reinterpret_cast<const char *>(data_ + begin);
     const int expected = tile.width() * tile.height() * 4;
-    return LZ4_decompress_safe(reinterpret_cast<const char *>(data_ + begin), out, int(end - begin), expected) ==
-           expected;
+    if (rows < 0 || rows >= tile.height())
+        return LZ4_decompress_safe(source, out, int(end - begin), expected) == expected;
+    // LZ4 decodes from the start: the rows above are decoded too, those below not.
+    const int wanted = tile.width() * rows * 4;
+    return LZ4_decompress_safe_partial(source, out, int(end - begin), wanted, expected) >= wanted;
 }
 
-QImage TiledImage::cut(const QRect &area, std::vector<QByteArray> &tiles) const
+QImage TiledImage::cut(const QRect &area, int *tilesDecoded) const
 {
     if (area.isEmpty())
         return {};
@@ -85,27 +90,22 @@ QImage TiledImage::cut(const QRect &area, std::vector<QByteArray> &tiles) const
         out.fill(alpha_ ? 0u : 0xFF000000u);
     if (r.isEmpty())
         return out;
-    if (tiles.size() != size_t(columns_) * rows_)
-        tiles.assign(size_t(columns_) * rows_, QByteArray());
+    std::vector<char> scratch(size_t(tileW_) * tileH_ * 4);
     for (int row = r.top() / tileH_; row <= r.bottom() / tileH_; ++row)
         for (int column = r.left() / tileW_; column <= r.right() / tileW_; ++column) {
             const int index = row * columns_ + column;
             const QRect tile = tileRect(index);
-            QByteArray &pixels = tiles[size_t(index)];
-            if (pixels.isEmpty()) {
-                pixels.resize(qsizetype(tile.width()) * tile.height() * 4);
-                if (!decodeTile(index, pixels.data())) {
-                    pixels.clear();
-                    return {};
-                }
-            }
+            const QRect part = tile.intersected(r);
+            if (!decodeTile(index, scratch.data(), part.bottom() - tile.top() + 1))
+                return {};
+            if (tilesDecoded)
+                ++*tilesDecoded;
             // Tiles hold 0xAARRGGBB words in little-endian order, as QImage
             // keeps them on the little-endian machines we build for.
-            const QRect part = tile.intersected(r);
             const qsizetype rowBytes = qsizetype(tile.width()) * 4;
             for (int y = part.top(); y <= part.bottom(); ++y)
                 std::memcpy(out.scanLine(y - area.top()) + qsizetype(part.left() - area.left()) * 4,
-                            pixels.constData() + rowBytes * (y - tile.top()) + qsizetype(part.left() - tile.left()) * 4,
+                            scratch.data() + rowBytes * (y - tile.top()) + qsizetype(part.left() - tile.left()) * 4,
                             size_t(part.width()) * 4);
         }
     return out;

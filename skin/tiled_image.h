@@ -20,7 +20,6 @@
 #include <QRect>
 
 #include <optional>
-#include <vector>
 
 namespace vela {
 
@@ -37,19 +36,29 @@ public:
     QImage::Format format() const;
 
     // The pixels of `area` (pixels of the image; outside it opaque black,
-    // or transparent with alpha), marked with the image's ratio. Each tile
-    // under it is decoded once into `tiles` (sized here on first use), so
-    // the cuts of one window share their tiles. Null when a tile under it is
-    // damaged or the area is empty.
-    QImage cut(const QRect &area, std::vector<QByteArray> &tiles) const;
+    // or transparent with alpha), marked with the image's ratio. Only the
+    // tiles under it are decoded, each down to the last row the area needs,
+    // into one buffer that is reused (no tile is kept: a window's cuts seldom
+    // share one). Counts them into `tilesDecoded` when given. Null when a
+    // tile under it is damaged or the area is empty.
+    QImage cut(const QRect &area, int *tilesDecoded = nullptr) const;
     // The whole image, marked with its ratio; null when a tile is damaged.
     QImage decodeAll() const;
 
+    // Tiles are numbered row by row, `columns()` to a row.
+    QSize tileSize() const { return {tileW_, tileH_}; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    bool hasAlpha() const { return alpha_; }
+    // The pixels tile `index` covers (cut to the image on the right and bottom).
+    QRect tileRect(int index) const;
+    // Tile `index` decoded into `out` (its rows, 4 bytes a pixel, tileRect's
+    // width to a row; room for the whole tile), or only its first `rows`
+    // rows when that is less; false when damaged.
+    bool decodeTile(int index, char *out, int rows = -1) const;
+
 private:
     TiledImage() = default;
-    QRect tileRect(int index) const;
-    // Tile `index` decoded into `out` (its rows, 4 bytes a pixel); false when damaged.
-    bool decodeTile(int index, char *out) const;
 
     const uchar *data_ = nullptr;
     int width_ = 0, height_ = 0, tileW_ = 0, tileH_ = 0, columns_ = 0, rows_ = 0, ratio_ = 1;

@@ -24,9 +24,9 @@ int CNexImageDialog::exec()
     return result;
 }
 
-void CNexImageDialog::SetBackground(const QImage &image)
+void CNexImageDialog::SetBackground(const Picture &picture)
 {
-    background_ = image; // implicitly shared: the caller's later changes detach it
+    background_ = picture; // implicitly shared: the caller's later changes detach it
     windowRect_ = geometry();
     if (!background_.isNull()) {
         // The image decides the size, whatever the dialog was built with; the
@@ -34,12 +34,16 @@ void CNexImageDialog::SetBackground(const QImage &image)
         // it fixed (minimum = maximum), which is what makes tiling window
         // managers float it instead of stretching it.
         if (isWindow())
-            setFixedSize(LogicalSize(background_));
+            setFixedSize(background_.logicalSize());
         else
-            resize(LogicalSize(background_));
+            resize(background_.logicalSize());
         setAttribute(Qt::WA_NoSystemBackground);
+        // An opaque background covers the dialog: what lies under it (the
+        // main window's art under a page) is not painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent, !background_.hasAlpha());
     } else {
         setAttribute(Qt::WA_NoSystemBackground, false);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
     update();
 }
@@ -57,7 +61,7 @@ void CNexImageDialog::paintEvent(QPaintEvent *e)
         return;
     }
     QPainter p(this);
-    DrawStretched(p, background_, rect());
+    background_.draw(p, rect(), e->region());
 }
 
 } // namespace vela::ui

@@ -3,6 +3,7 @@
 // copy of a background image over the whole client area and takes the
 // image's size. It is the usual receiver of its controls' notifications.
 #include "ui/nex_kit.h"
+#include "ui/nex_picture.h"
 
 #include <QDialog>
 
@@ -13,12 +14,12 @@ class CNexImageDialog : public QDialog, public SysCommandTarget {
 public:
     explicit CNexImageDialog(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
-    // Keeps a copy of the image (the caller's stays untouched), resizes the
-    // dialog to the image's size keeping its left and top, and repaints. A
-    // top-level dialog gets the size as its fixed size.
-    // A null image removes the background.
-    void SetBackground(const QImage &image);
-    const QImage &background() const { return background_; }
+    // Keeps a copy of the picture (the caller's image stays untouched),
+    // resizes the dialog to its size keeping its left and top, and repaints.
+    // A top-level dialog gets the size as its fixed size. A null picture
+    // removes the background.
+    void SetBackground(const Picture &picture);
+    const Picture &background() const { return background_; }
     // The window rectangle taken when the background was set.
     QRect windowRect() const { return windowRect_; }
 
@@ -35,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    QImage background_;
+    Picture background_;
     QRect windowRect_;
 };
 

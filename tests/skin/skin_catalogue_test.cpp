@@ -272,8 +272,14 @@ TEST_F(SkinFolder, AtScale2CutsTheDoubledRectangleOfThe2xFileAndFallsBackTo1x)
     EXPECT_EQ(whole.size(), QSize(128, 96));
     EXPECT_EQ(qRed(whole.pixel(0, 0)), 100 + vela::skinFileIndex(u"Main_Normal.bmp"));
 
+    // A background is painted from the 2x file's tiles, with the same pixels.
+    const vela::ui::Picture background = skins.picture(0);
+    EXPECT_EQ(background.logicalSize(), QSize(64, 48));
+    EXPECT_EQ(background.toImage(), whole);
+
     // A missing or damaged 2x file: the 1x file serves, unmarked.
     const QImage missing = skins.lookup(129, 0);
+    EXPECT_EQ(fileOf(skins.picture(129).toImage()), vela::skinFileIndex(u"Vela.png"));
     EXPECT_EQ(fileOf(missing), vela::skinFileIndex(u"Vela.png"));
     EXPECT_EQ(missing.devicePixelRatio(), 1.0);
     const QImage damaged = skins.lookup(24, 0, 0, 0, 4, 4);

@@ -43,25 +43,24 @@ TEST(TiledImage, DecodesToThePixelsItWasGivenWithItsRatio)
     }
 }
 
-TEST(TiledImage, ACutDecodesOnlyTheTilesUnderItOnce)
+TEST(TiledImage, ACutDecodesOnlyTheTilesUnderIt)
 {
     const QImage source = Pattern(100, 60, false);
     const QByteArray file = EncodeTiledImage(source, 2, 20, 20);
     const auto image = TiledImage::open(reinterpret_cast<const uchar *>(file.constData()), file.size());
     ASSERT_TRUE(image);
-    std::vector<QByteArray> tiles;
-    const auto decoded = [&] { return std::count_if(tiles.begin(), tiles.end(), [](auto &t) { return !t.isEmpty(); }); };
-    const QImage cut = image->cut(QRect(25, 5, 10, 20), tiles); // tiles (1,0) and (1,1)
-    EXPECT_EQ(decoded(), 2);
+    int decoded = 0;
+    // Tiles (1,0) and (1,1); of the second only the rows above the cut's bottom.
+    const QImage cut = image->cut(QRect(25, 5, 10, 20), &decoded);
+    EXPECT_EQ(decoded, 2);
     EXPECT_EQ(cut.devicePixelRatio(), 2.0);
     QImage expected = source.copy(25, 5, 10, 20);
     expected.setDevicePixelRatio(2);
     EXPECT_EQ(cut, expected);
-    // A neighbour shares tile (1,1); beyond the image the pixels are opaque black.
-    image->cut(QRect(30, 30, 5, 5), tiles);
-    EXPECT_EQ(decoded(), 2);
-    const QImage edge = image->cut(QRect(95, 55, 10, 10), tiles);
-    EXPECT_EQ(decoded(), 3);
+    // Beyond the image the pixels are opaque black.
+    decoded = 0;
+    const QImage edge = image->cut(QRect(95, 55, 10, 10), &decoded);
+    EXPECT_EQ(decoded, 1);
     EXPECT_EQ(edge.pixel(2, 2), source.pixel(97, 57));
     EXPECT_EQ(edge.pixel(7, 7), qRgb(0, 0, 0));
 }
@@ -96,8 +95,7 @@ TEST(TiledImage, RefusesDamagedFiles)
     for (const auto &c : cases) {
         EXPECT_TRUE(DecodeTiledImage(c.file).isNull()) << c.what;
         const auto image = TiledImage::open(reinterpret_cast<const uchar *>(c.file.constData()), c.file.size());
-        std::vector<QByteArray> tiles;
-        EXPECT_TRUE(!image || image->cut(QRect(0, 0, 50, 40), tiles).isNull()) << c.what;
+        EXPECT_TRUE(!image || image->cut(QRect(0, 0, 50, 40)).isNull()) << c.what;
     }
     EXPECT_FALSE(DecodeTiledImage(good).isNull());
 }

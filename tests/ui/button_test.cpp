@@ -150,7 +150,7 @@ TEST_F(ButtonTest, DialogTakesTheBackgroundsSizeAndPassesTopmostUp)
     page->SetBackground(shared);
     EXPECT_EQ(page->size(), QSize(640, 400));
     shared.fill(Qt::red);
-    EXPECT_EQ(page->background().pixelColor(5, 5), kNormal) << "the dialog keeps its own copy";
+    EXPECT_EQ(page->background().toImage().pixelColor(5, 5), kNormal) << "the dialog keeps its own copy";
 
     SendSysCommand(page, CMD_POPUP_TOPMOST, 1);
     SendSysCommand(page, 1234, 5);
