@@ -6,6 +6,7 @@
 #include "tests/support/ctl_process.h"
 #include "tests/support/files.h"
 #include "tests/support/in_process_mouse.h"
+#include "tests/support/sample_profile.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -30,24 +31,6 @@ protected:
     CtlRun ctl(const QStringList &args, const QString &socket = {})
     {
         return vela::test::RunCtl(kCtl, args, socket.isEmpty() ? mouse.socketPath() : socket, home.file("config"));
-    }
-
-    // A profile with a key, a macro and lighting, saved as FILE.profile.
-    static ProfileRecord sample()
-    {
-        ProfileRecord r;
-        r.name = "Sniper";
-        r.pollingCode = 2;
-        r.dpiStageCount = 3;
-        r.dpiStage = {{{400, 400}, {800, 800}, {1600, 1600}, {0, 0}, {0, 0}}};
-        r.brightnessLevel = 4;
-        r.lightingMode = 0x29;
-        r.lightingEffect = 3;
-        r.zoneColour = {0x000000FF, 0x00FFFF00, 0x00FFFF00, 0x00FF8000};
-        r.buttons[3] = {3, FnSingleKey, 'A', 3};
-        r.buttons[4] = {4, FnMacro, 16, 4};
-        r.buttonMacros[4] = {"Burst", 16, {{1, 65, 0, 0}, {1, 65, 1, 300}, {0x10, 1, 0, 20}, {0x10, 1, 1, 20}}};
-        return r;
     }
 
     vela::test::VirtualMouseProcess mouse{VELA_BIN_DIR};
@@ -77,7 +60,7 @@ TEST_F(Ctl, InfoAndSlotReadAndSetTheMouse)
 TEST_F(Ctl, ApplyWritesTheSameBytesAsTheProgramsApply)
 {
     const QString file = home.file("Sniper.profile");
-    ASSERT_TRUE(SaveProfile(sample(), file));
+    ASSERT_TRUE(SaveProfile(vela::test::SampleProfile(), file));
     mouse.ctl({"log", "--clear"});
     const CtlRun r = ctl({"apply", file, "--slot", "2", "--activate"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -98,7 +81,7 @@ TEST_F(Ctl, ApplyWritesTheSameBytesAsTheProgramsApply)
 
 TEST_F(Ctl, ApplyNamesTheButtonsWhoseMacrosDoNotFit)
 {
-    ProfileRecord r = sample();
+    ProfileRecord r = vela::test::SampleProfile();
     for (int b : {1, 5, 6}) {
         r.buttons[b] = {uint8_t(b), FnMacro, 17, uint8_t(b)};
         r.buttonMacros[b] = {"Long", 17, std::vector<CMacroEvent>(120, CMacroEvent{1, 66, 0, 5})};
@@ -129,7 +112,7 @@ TEST_F(Ctl, ShowPrintsAProfileFileForScripts)
 // Out-of-range pointer fields: show prints what Apply writes, not the raw value.
 TEST_F(Ctl, ShowPrintsThePointerValuesApplyWrites)
 {
-    ProfileRecord r = sample();
+    ProfileRecord r = vela::test::SampleProfile();
     r.doubleClickSpeed = 1600; // beyond the slider: Apply keeps it at 200 ms
     r.scrollLines = 0;         // Apply writes at least one line
     ASSERT_TRUE(SaveProfile(r, home.file("odd.profile")));
@@ -160,7 +143,7 @@ TEST_F(Ctl, ExitStatusesTellAMissingMouseFromBadInput)
 {
     vela::test::writeFile(home.file("foreign.profile"), "PK\x03\x04 zip");
     vela::test::writeFile(home.file("fw.bin"), QByteArray(2048, '\x01'));
-    ASSERT_TRUE(SaveProfile(sample(), home.file("good.profile")));
+    ASSERT_TRUE(SaveProfile(vela::test::SampleProfile(), home.file("good.profile")));
     vela::test::writeFile(home.file("short.profile"), vela::test::readFile(home.file("good.profile")).left(200));
     const QString noMouse = home.file("no-mouse.sock");
     const struct {
@@ -198,7 +181,7 @@ TEST_F(Ctl, ExitStatusesTellAMissingMouseFromBadInput)
 // one by every command that opens it: the user needs the udev rule.
 TEST_F(Ctl, AMouseThisUserMayNotOpenNamesTheUdevRule)
 {
-    ASSERT_TRUE(SaveProfile(sample(), home.file("good.profile")));
+    ASSERT_TRUE(SaveProfile(vela::test::SampleProfile(), home.file("good.profile")));
     mouse.ctl({"refuse-open", "EACCES"});
     for (const QStringList &args : {QStringList{"info"}, QStringList{"slot"}, QStringList{"slot", "2"},
                                     QStringList{"apply", home.file("good.profile"), "--slot", "1"}}) {

@@ -17,6 +17,7 @@
 #include "tests/support/message_environment.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/rig_mouse.h"
+#include "tests/support/sample_profile.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
 
@@ -35,25 +36,12 @@ constexpr uint16_t kNormal = 0x132B, kBootloader = 0x132A;
 const QString kCtl = QStringLiteral(VELA_BIN_DIR "/vela-pro-ctl");
 
 using vela::test::CtlRun;
+using vela::test::SampleProfile;
 
 // vela-pro-ctl on the kernel path, or on the virtual mouse's socket.
 CtlRun ctl(const QStringList &args, const QString &home, const QString &socket = {})
 {
     return vela::test::RunCtl(kCtl, args, socket, home, 120000);
-}
-
-ProfileRecord sample()
-{
-    ProfileRecord r;
-    r.name = "Sniper";
-    r.pollingCode = 2;
-    r.dpiStageCount = 3;
-    r.dpiStage = {{{400, 400}, {800, 800}, {1600, 1600}, {0, 0}, {0, 0}}};
-    r.lightingMode = 0x29;
-    r.buttons[3] = {3, FnSingleKey, 'A', 3};
-    r.buttons[4] = {4, FnMacro, 16, 4};
-    r.buttonMacros[4] = {"Burst", 16, {{1, 65, 0, 0}, {1, 65, 1, 300}}};
-    return r;
 }
 
 // The udev properties of each hidraw node of the mouse with that product.
@@ -117,7 +105,7 @@ TEST_F(KernelProgram, CtlApplyWritesTheSameImageAsOverTheSocket)
     vela::test::VirtualMouseProcess socketMouse(VELA_BIN_DIR);
     ASSERT_TRUE(socketMouse.ready());
     const QString file = home.file("Sniper.profile");
-    ASSERT_TRUE(SaveProfile(sample(), file));
+    ASSERT_TRUE(SaveProfile(SampleProfile(), file));
     for (const QString &socket : {QString(), socketMouse.socketPath()}) {
         const CtlRun r = ctl({"apply", file, "--slot", "2", "--activate"}, home.path(), socket);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -153,7 +141,7 @@ TEST_F(KernelProgram, CtlFirmwareUpdateKeepsTheFiveSlots)
 {
     // Five distinct slots, each saved as the program saves them.
     for (int slot = 1; slot <= 5; ++slot) {
-        ProfileRecord r = sample();
+        ProfileRecord r = SampleProfile();
         r.name = QStringLiteral("Slot%1").arg(slot);
         r.dpiStage[0] = {int16_t(100 * slot), int16_t(100 * slot)};
         const QString file = home.file(QStringLiteral("s%1.profile").arg(slot));
@@ -238,7 +226,7 @@ TEST_F(KernelProgram, UnplugDuringApplyFailsOnceKeepsTheFilesAndRecovers)
     ProfileSlots bank(home.path() + "/profiles");
     env.input.records = bank.records;
     env.input.current = 1;
-    env.input.records[1] = sample();
+    env.input.records[1] = SampleProfile();
     env.input.records[1].slotIndex = 1;
     env.input.records[1].filePath = bank.records[1].filePath;
     env.input.macros.folderPath = home.path() + "/Macros";
