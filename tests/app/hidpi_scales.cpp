@@ -11,6 +11,7 @@
 #include "skin/skin_layout.h"
 #include "skin/tiled_image.h"
 #include "tests/support/qt_try.h"
+#include "tests/support/skin_art.h"
 #include "ui/nex_button.h"
 #include "ui/nex_menu.h"
 #include "ui/nex_slider.h"
@@ -111,45 +112,13 @@ TEST_F(HiDpi, TheCloseBoxShowsNoFrameAndDpiNumbersSitCentred)
 
 // ---- ratio 2: the art is the 2x set ---------------------------------------------
 
-// A 2x file of the skin folder, decoded whole.
 QImage DenseFile(QStringView name)
 {
-    QFile file(skinFolder() + denseSkinName(name));
-    return file.open(QIODevice::ReadOnly) ? DecodeTiledImage(file.readAll()) : QImage();
+    return test::DenseSkinFile(skinFolder(), name);
 }
 
-// Pixels of `shot` that differ from `art` outside the masked rectangles
-// (window coordinates, doubled here).
-int ArtDifferences(const QImage &shot, const QImage &art, const std::vector<QRect> &masked)
-{
-    const QImage a = shot.convertToFormat(QImage::Format_RGB32);
-    const QImage b = art.convertToFormat(QImage::Format_RGB32);
-    if (a.size() != b.size())
-        return -1;
-    std::vector<bool> skip(size_t(a.width()) * a.height(), false);
-    for (const QRect &r : masked) {
-        const QRect d = QRect(r.topLeft() * 2, r.size() * 2).intersected(a.rect());
-        for (int y = d.top(); y <= d.bottom(); ++y)
-            for (int x = d.left(); x <= d.right(); ++x)
-                skip[size_t(y) * a.width() + x] = true;
-    }
-    int differences = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!skip[size_t(y) * a.width() + x] && a.pixel(x, y) != b.pixel(x, y))
-                ++differences;
-    return differences;
-}
-
-// Every control's place, and a pixel around it for what the kit draws at its edges.
-std::vector<QRect> ControlRects(WindowId window, QPoint offset = {})
-{
-    std::vector<QRect> rects;
-    for (const skin::Control &c : skin::window(window).controls)
-        if (c.id != 0)
-            rects.push_back(c.rect.translated(offset).adjusted(-3, -3, 3, 3));
-    return rects;
-}
+using test::ArtDifferences;
+using test::ControlRects;
 
 TEST_F(HiDpi, AtRatio2TheWindowAndEveryPageShowThe2xSkinsPixelForPixel)
 {

@@ -7,6 +7,7 @@
 #include "app/profile_slots.h"
 #include "profile/onboard_image.h"
 #include "profile/profile_file.h"
+#include "tests/support/skin_art.h"
 #include "tests/support/sway_desktop.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -386,6 +387,69 @@ TEST_P(Desktops, MenusOpenAtTheirAnchorsAndAChoiceAndApplyReachTheMouse)
 }
 
 INSTANTIATE_TEST_SUITE_P(On, Desktops, testing::Values(Kind::X11, Kind::WaylandNative, Kind::XWayland), KindName);
+
+// ---- a 200 % desktop ----------------------------------------------------------
+
+// sway's output at scale 2, the program natively on Wayland: Qt learns the
+// scale from the compositor (no QT_SCALE_FACTOR), the window keeps its size
+// on the desktop, and the screen shows the 2x skins pixel for pixel.
+TEST(WaylandAt200, TheWindowShowsThe2xSkinsPixelForPixel)
+{
+    ASSERT_TRUE(SwayDesktop::installed()) << "sway, grim or Xwayland missing";
+    SwayDesktop sway(QStringLiteral(VELA_TEST_POINTER), 2);
+    ASSERT_TRUE(sway.ready()) << sway.log().toStdString();
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "no dbus-daemon";
+    vela::test::VirtualMouseProcess mouse(VELA_BIN_DIR);
+    ASSERT_TRUE(mouse.ready());
+    vela::test::TempDir home;
+    QProcessEnvironment env = vela::test::ProgramEnvironment({}, home.path(), mouse.socketPath());
+    env.remove("DISPLAY");
+    env.remove("QT_SCALE_FACTOR");
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    env.insert("WAYLAND_DISPLAY", sway.waylandDisplay());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(kProgram, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    const auto window = sway.waitForWindow(kTitle);
+    ASSERT_TRUE(window) << "the window never showed";
+    EXPECT_TRUE(window->floating);
+    ASSERT_EQ(window->content.size(), QSize(1024, 576)) << "desktop pixels, as at 100 %";
+    ASSERT_TRUE(sway.waitForPaint(window->content.topLeft() + QPoint(20, 20)));
+
+    // Around the page the main window's background, in the page the Mouse
+    // Settings page's, each outside its controls.
+    const QString skins = QStringLiteral(VELA_BIN_DIR "/Vela_Pro_Skins/");
+    const QImage main = vela::test::DenseSkinFile(skins, u"Main_Normal.bmp");
+    const QImage page = vela::test::DenseSkinFile(skins, u"Mouse_Settings_Normal.bmp");
+    ASSERT_FALSE(main.isNull() || page.isNull());
+    std::vector<QRect> aroundPage = vela::test::ControlRects(vela::skin::WindowId::Main);
+    aroundPage.push_back(vela::skin::kPageRect);
+    const QRect pageRect = vela::skin::kPageRect;
+    const QRect onScreen(window->content.topLeft() * 2, window->content.size() * 2);
+    int mainDiffers = -1, pageDiffers = -1;
+    // Painting may finish after the first pixels show.
+    WaitUntil(
+        [&] {
+            const QImage shot = sway.screenshot().copy(onScreen);
+            mainDiffers = vela::test::ArtDifferences(shot, main, aroundPage);
+            pageDiffers = vela::test::ArtDifferences(
+                shot.copy(QRect(pageRect.topLeft() * 2, pageRect.size() * 2)), page,
+                vela::test::ControlRects(vela::skin::WindowId::MouseSettings));
+            return mainDiffers == 0 && pageDiffers == 0;
+        },
+        15000, 100);
+    EXPECT_EQ(mainDiffers, 0);
+    EXPECT_EQ(pageDiffers, 0);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()).toStdString(), "")
+        << "a start at 200 % says nothing a user would take for an error";
+}
 
 // ---- the tray -----------------------------------------------------------------
 

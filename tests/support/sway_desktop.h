@@ -53,8 +53,9 @@ public:
 
     // pointerTool: the vela-test-pointer program. Starts sway and waits up to
     // 30 s for its Wayland socket, its IPC socket and its X display; ready()
-    // tells whether all three came.
-    explicit SwayDesktop(QString pointerTool) : pointerTool_(std::move(pointerTool))
+    // tells whether all three came. At `scale` 2 (a 200 % desktop) the output
+    // has twice the pixels each way and the same kWidth × kHeight desktop.
+    explicit SwayDesktop(QString pointerTool, int scale = 1) : pointerTool_(std::move(pointerTool)), scale_(scale)
     {
         const QString runtime = dir_.file("runtime");
         // sway's user passes through the test's folder to its own.
@@ -69,15 +70,16 @@ public:
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly))
             return;
-        f.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
+        f.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0 scale %3\n"
                                "xwayland enable\n"
                                "focus_follows_mouse no\n"
                                // Its X display, for the XWayland runs, once root may
                                // use it too (XWayland lets only its own user in).
                                "exec sh -c 'xhost +si:localuser:root >/dev/null; "
                                "echo \"$DISPLAY\" > \"$XDG_RUNTIME_DIR/x-display\"'\n")
-                    .arg(kWidth)
-                    .arg(kHeight)
+                    .arg(kWidth * scale)
+                    .arg(kHeight * scale)
+                    .arg(scale)
                     .toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
@@ -139,6 +141,8 @@ public:
     SwayDesktop &operator=(const SwayDesktop &) = delete;
 
     bool ready() const { return !waylandDisplay_.isEmpty(); }
+    // Output pixels to a desktop pixel.
+    int scale() const { return scale_; }
     // The Wayland socket's full path (a valid WAYLAND_DISPLAY) and XWayland's ":N".
     const QString &waylandDisplay() const { return waylandDisplay_; }
     const QString &xDisplay() const { return xDisplay_; }
@@ -195,22 +199,22 @@ public:
     }
 
     // Waits up to timeoutMs until the screen shows something other than the
-    // desktop's background at `at` (a window painted there).
+    // desktop's background at `at` (desktop pixels: a window painted there).
     bool waitForPaint(QPoint at, int timeoutMs = 30000) const
     {
         QElapsedTimer t;
         t.start();
-        const QRgb background = screenshot().pixel(kWidth - 1, kHeight - 1);
+        const QRgb background = screenshot().pixel(kWidth * scale_ - 1, kHeight * scale_ - 1);
         while (t.elapsed() < timeoutMs) {
             const QImage shot = screenshot();
-            if (!shot.isNull() && shot.pixel(at) != background)
+            if (!shot.isNull() && shot.pixel(at * scale_) != background)
                 return true;
             QThread::msleep(50);
         }
         return false;
     }
 
-    // The whole output as grim takes it; null on failure.
+    // The whole output as grim takes it (output pixels); null on failure.
     QImage screenshot() const
     {
         const QString file = dir_.file("shot.png");
@@ -259,6 +263,7 @@ private:
 
     TempDir dir_;
     QString pointerTool_;
+    int scale_ = 1;
     QProcess sway_;
     QProcess pointer_; // one pointer device for the whole run
     QString waylandDisplay_, xDisplay_, ipcSocket_;
