@@ -398,7 +398,7 @@ void PxColorSelectorWnd::paintEvent(QPaintEvent *)
         Render();
     QPainter p(this);
     p.drawImage(0, 0, image_);
-    if (hasFocus())
+    if (vela::ui::FocusMarkShown(this))
         vela::ui::DrawFocusMark(p, rect());
 }
 
@@ -546,7 +546,7 @@ void PxColorSliderWnd::Render()
     p.setBrush(palette().color(QPalette::Base));
     draw_.Marker(p, {bar_.left() - 2, y}, false);
     draw_.Marker(p, {bar_.right() + 2, y}, true);
-    if (hasFocus())
+    if (vela::ui::FocusMarkShown(this))
         vela::ui::DrawFocusMark(p, image_.rect());
 }
 

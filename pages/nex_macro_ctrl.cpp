@@ -397,7 +397,7 @@ void CNexMacroCtrl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     DrawStretched(p, background_, rect());
-    if (hasFocus())
+    if (FocusMarkShown(this))
         DrawFocusMark(p, rect());
     const CMacro *macro = current();
     if (!macro)

@@ -8,13 +8,17 @@
 #include "ui/nex_static.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
 namespace vela::ui {
 
 namespace {
+
+void EnsureKeyboardCues();
 
 const char *const kRoleProperty = "velaAccessibleRole";
 const char *const kValueProperty = "velaAccessibleValue";
@@ -570,6 +574,7 @@ void EnsureKitAccessibility()
         return true;
     }();
     (void)installed;
+    EnsureKeyboardCues();
 }
 
 void SetAccessibleRole(QWidget *w, QAccessible::Role role)
@@ -666,6 +671,66 @@ void SetTabChain(std::initializer_list<QWidget *> widgets)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+namespace {
+
+// Keeps each window's "keyboard in use" state in Qt's own attribute for it.
+class KeyboardCues : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        bool keyboard = false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            switch (static_cast<QKeyEvent *>(e)->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: keyboard = true; break;
+            default: return false;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: break;
+        default: return false;
+        }
+        if (!watched->isWidgetType())
+            return false;
+        QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange) != keyboard) {
+            window->setAttribute(Qt::WA_KeyboardFocusChange, keyboard);
+            if (QWidget *focused = window->focusWidget())
+                focused->update();
+        }
+        return false;
+    }
+};
+
+void EnsureKeyboardCues()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new KeyboardCues(QCoreApplication::instance()));
+}
+
+} // namespace
+
+bool FocusMarkShown(const QWidget *w)
+{
+    EnsureKeyboardCues();
+    return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void DrawFocusMark(QPainter &p, QRect rect)

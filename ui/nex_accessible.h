@@ -48,8 +48,14 @@ void NotifyListRow(CNexListBase *list, int index);
 void SetTabChain(std::initializer_list<QWidget *> widgets);
 
 // The focus mark of the kit: a frame in the skin's accent colour inside the
-// control's rectangle. Drawn whenever the control has the keyboard focus.
+// control's rectangle, drawn when FocusMarkShown says so.
 void DrawFocusMark(QPainter &p, QRect rect);
+// Whether `w` shows its focus mark: it has the keyboard focus and its window
+// is being worked with the keyboard. As on the desktops, focus cues are for
+// keyboard users: a navigation key (Tab, Shift+Tab, the arrows, Home, End,
+// Page Up/Down) pressed in a window shows them, a mouse press there hides
+// them again, so a control clicked with the mouse shows no frame.
+bool FocusMarkShown(const QWidget *w);
 
 // A silent control whose only job is to say short messages ("Profile 2
 // selected", "Apply done") that no focused control carries: each Say shows it

@@ -31,13 +31,16 @@ void CNexButtonBase::paintEvent(QPaintEvent *)
     QPainter p(this);
     DrawStretched(p, ChooseLookImage(images_, isEnabled(), showsPressedImage(), shownLook()), rect());
     paintOver(p);
-    if (hasFocus() && isEnabled())
+    if (FocusMarkShown(this) && isEnabled())
         DrawFocusMark(p, rect());
 }
 
 int CNexButtonBase::shownLook() const
 {
-    return keyboardFocus_ && state_.look == LookNormal ? int(LookHover) : state_.look;
+    // Reached by Tab: lit as if hovered, while the keyboard is in use.
+    return keyboardFocus_ && window()->testAttribute(Qt::WA_KeyboardFocusChange) && state_.look == LookNormal
+               ? int(LookHover)
+               : state_.look;
 }
 
 void CNexButtonBase::startTracking()

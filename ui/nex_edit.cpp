@@ -131,7 +131,7 @@ void CNexEdit::paintEvent(QPaintEvent *e)
         }
     }
     QLineEdit::paintEvent(e);
-    if (hasFocus()) {
+    if (FocusMarkShown(this)) {
         QPainter p(this);
         DrawFocusMark(p, rect());
     }

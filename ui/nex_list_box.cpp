@@ -305,7 +305,7 @@ void CNexListBox::paintEvent(QPaintEvent *)
         DrawTextAt(p, row.text, FromColorref(row.selected ? row.selectedColour : row.textColour), false, true,
                    row.rect);
     }
-    if (hasFocus())
+    if (FocusMarkShown(this))
         DrawFocusMark(p, rect());
 }
 

@@ -401,7 +401,7 @@ void CNexSliderCtrl3D::paintEvent(QPaintEvent *)
     }
     for (int k = 1; k <= shown_; ++k)
         DrawStretched(p, thumbs_[k - 1], thumbRect(k));
-    if (hasFocus())
+    if (FocusMarkShown(this))
         DrawFocusMark(p, shown_ > 1 ? thumbRect(keyboardThumb()) : rect());
 }
 
@@ -567,7 +567,7 @@ void CNexSliderCtrlVer::paintEvent(QPaintEvent *)
     if (showValue_)
         DrawTextAt(p, QString::number(value_), FromArgb(valueColour_), true, false,
                    VerValueBox(rect(), thumbRect, centre), &font_);
-    if (hasFocus())
+    if (FocusMarkShown(this))
         DrawFocusMark(p, rect());
 }
 

@@ -99,7 +99,7 @@ void CNexStatic::paintEvent(QPaintEvent *)
     if (showText_ && textIndex_ >= 0 && textIndex_ < texts_.size())
         DrawTextAt(p, texts_[textIndex_], FromColorref(ArgbToColorref(textColour_)), centre_, true,
                    rect(), &font_);
-    if (hasFocus())
+    if (FocusMarkShown(this))
         DrawFocusMark(p, rect());
 }
 

@@ -20,6 +20,7 @@
 #include "tests/support/recording_pointer_system.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_edit.h"
 #include "ui/nex_menu.h"
@@ -90,6 +91,18 @@ TEST_F(Shell, ClickingTheVisibleTabStoresNothingAndAnotherTabSwitches)
     EXPECT_EQ(win.page(PageSupport)->background().size(), QSize(1024, 427));
     EXPECT_EQ(win.page(PageSupport)->geometry(), QRect(0, 88, 1024, 427));
     EXPECT_FALSE(win.tab(PageMouse)->IsSelected());
+
+    // A click into a page's field, then on another tab: the focus leaves the
+    // hidden page, and a mouse user sees no focus frame anywhere.
+    QTest::mouseClick(win.tab(PageSensor), Qt::LeftButton);
+    auto *sensor = static_cast<CSensorDlg *>(win.page(PageSensor));
+    QTest::mouseClick(sensor->dpiEdit(1), Qt::LeftButton);
+    ASSERT_TRUE(sensor->dpiEdit(1)->hasFocus());
+    QTest::mouseClick(win.tab(PageColor), Qt::LeftButton);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->isVisible());
+    EXPECT_FALSE(vela::ui::FocusMarkShown(focused));
 }
 
 TEST_F(Shell, EscapeEnterCloseAndAltF4HideTheWindowButNotWhileRecording)

@@ -3,6 +3,7 @@
 // toggled by Space; the look of a control the focus reached by Tab. Also the
 // menu's rebuilding (ClearItems) and fixed row height.
 #include "tests/ui/ui_fixture.h"
+#include "ui/nex_accessible.h"
 #include "ui/nex_button.h"
 #include "ui/nex_menu.h"
 
@@ -97,7 +98,8 @@ TEST_F(KeyboardTest, TabAwayClosesTheMenuAndOnlyTabFocusShowsTheHoverLook)
     box->show();
     QWidget::setTabOrder(combo, box);
 
-    combo->setFocus(Qt::TabFocusReason);
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(box, Qt::Key_Backtab);
     ASSERT_TRUE(combo->hasFocus());
     EXPECT_EQ(combo->look(), LookNormal);
     EXPECT_EQ(combo->shownLook(), LookHover);
@@ -112,6 +114,36 @@ TEST_F(KeyboardTest, TabAwayClosesTheMenuAndOnlyTabFocusShowsTheHoverLook)
     box->clearFocus();
     box->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(box->shownLook(), LookNormal) << "focus given by a program, not by Tab";
+}
+
+// Focus cues are for keyboard users: a button clicked with the mouse takes
+// the focus without a frame; a navigation key shows the frame, a mouse press
+// hides it again.
+TEST_F(KeyboardTest, TheFocusMarkShowsWhileTheKeyboardIsInUse)
+{
+    showParent();
+    const auto button = [&](int x) {
+        auto *b = new CNexButton(parent, 1001 + x);
+        b->SetImages(Solid(40, 20, Qt::darkGray), Solid(40, 20, Qt::darkGray), Solid(40, 20, Qt::darkGray), QImage());
+        b->setGeometry(x, 10, 40, 20);
+        b->show();
+        return b;
+    };
+    CNexButton *first = button(10), *second = button(60);
+    QWidget::setTabOrder(first, second);
+    const QColor accent = FromArgb(ARGB_ACCENT);
+
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_NE(PixelOf(first, {0, 10}), accent) << "clicked: no frame";
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_EQ(PixelOf(second, {0, 10}), accent) << "reached by Tab: framed";
+    EXPECT_EQ(second->shownLook(), LookHover);
+    QTest::mousePress(parent, Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(parent, Qt::LeftButton, {}, QPoint(200, 100));
+    EXPECT_NE(PixelOf(second, {0, 10}), accent) << "a mouse press hides the frame";
+    EXPECT_EQ(second->shownLook(), LookNormal);
 }
 
 TEST_F(KeyboardTest, SpaceTogglesACheckBoxBeforeItsClickIsReported)

@@ -279,6 +279,7 @@ TEST_F(SliderTest, ALockedSliderIgnoresTheKeysAndTheFocusIsMarked)
     s->SetValue(1, 800);
     showParent();
     s->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parent, Qt::Key_Up); // the keyboard in use in the window
     ASSERT_TRUE(QTest::qWaitFor([&] { return PixelOf(s, {0, 5}) == FromArgb(ARGB_ACCENT); }))
         << "the focus mark runs along the edge in the accent colour";
     s->SetLook(LookLocked);

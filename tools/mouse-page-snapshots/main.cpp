@@ -75,7 +75,8 @@ int main(int argc, char **argv)
     // Keyboard: the focus on the 250 Hz box, reached by Tab.
     main.activateWindow();
     QApplication::processEvents();
-    page->rateBox(1)->setFocus(Qt::TabFocusReason);
+    page->rateBox(0)->setFocus(Qt::OtherFocusReason);
+    KeyClick(page->rateBox(0), Qt::Key_Tab);
     shots.save(main, QStringLiteral("mouse_keyboard_focus"));
     // Button 2's menu worked from the keyboard: Space, Down, Right.
     CFunctionButton *button2 = page->functionButton(1);
