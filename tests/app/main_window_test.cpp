@@ -105,6 +105,23 @@ TEST_F(Shell, ClickingTheVisibleTabStoresNothingAndAnotherTabSwitches)
     EXPECT_FALSE(vela::ui::FocusMarkShown(focused));
 }
 
+// What the mouse does by itself is said to a screen reader: its profile
+// button (only when the slot really changes) and its DPI button.
+TEST_F(Shell, TheMousesOwnProfileAndDpiChangesAreAnnounced)
+{
+    CVELADlg &win = start();
+    const auto *announcer = win.findChild<vela::ui::CNexAnnouncer *>(QStringLiteral("announcer"));
+    ASSERT_TRUE(announcer);
+    win.profileSlots().records[2].name = QStringLiteral("Sniper");
+    win.OnActiveProfile(2);
+    EXPECT_EQ(announcer->lastMessage(), "Sniper selected on the mouse");
+    win.OnDpiStage(3); // the fourth stage
+    const int dpi = win.profileSlots().records[2].dpiStage[3].x;
+    EXPECT_EQ(announcer->lastMessage(), QStringLiteral("DPI 4: %1 dpi").arg(dpi));
+    win.OnActiveProfile(2);
+    EXPECT_EQ(announcer->lastMessage(), QStringLiteral("DPI 4: %1 dpi").arg(dpi)) << "the same slot again says nothing";
+}
+
 TEST_F(Shell, EscapeEnterCloseAndAltF4HideTheWindowButNotWhileRecording)
 {
     struct Case {
