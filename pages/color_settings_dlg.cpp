@@ -152,6 +152,8 @@ void CColorSettingsDlg::build()
             edit->SetHexFilter(true);
         else
             edit->SetDigitsOnly(true);
+        // A number in a box of its own height reads best centred upright.
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         *edits[i] = edit;
     }
 

@@ -122,6 +122,28 @@ protected:
     ProfileRecord loaded;
 };
 
+// The four fields show their text centred upright in their boxes: as many
+// rows free above the digits as below them (a row either way for rounding).
+TEST_F(ColorPage, TheFieldsShowTheirNumbersCentredUpright)
+{
+    for (const int id : {IDC_COLOR_RED, IDC_COLOR_GREEN, IDC_COLOR_BLUE, IDC_COLOR_HEX}) {
+        CNexEdit *e = page->edit(id);
+        e->setText(id == IDC_COLOR_HEX ? QStringLiteral("880088") : QStringLiteral("188"));
+        const QImage shot = e->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int top = -1, bottom = -1;
+        for (int y = 2; y < shot.height() - 2; ++y)
+            for (int x = 2; x < shot.width() - 2; ++x)
+                if (qGray(shot.pixel(x, y)) > 160) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << id << ": no text drawn";
+        EXPECT_LE(std::abs(top - (shot.height() - 1 - bottom)), 1)
+            << id << ": " << top << " rows above the digits, " << shot.height() - 1 - bottom << " below";
+    }
+}
+
 TEST_F(ColorPage, LoadMarksModeAndEffectByTheirBitsAndSaveWritesTheTables)
 {
     const struct {
